@@ -1,0 +1,58 @@
+#include "app/Service.h"
+
+#include "BuildProfile.h"
+
+#include <QList>
+
+namespace {
+QString helpBase;
+}
+
+namespace Service {
+
+QString Address()
+{
+    return QString::fromLatin1(Profile::ServiceUrl) + QStringLiteral("/?p=%1&v=%2&u=%3")
+                                                          .arg(1)
+                                                          .arg(Profile::BuildNumber)
+                                                          .arg(QLatin1String(Profile::BuildId));
+}
+
+QString VersionAddress()
+{
+    QString address = Address();
+    return address.replace(QLatin1Char('?'), QLatin1String("player/?"));
+}
+
+int VersionNotice(const QByteArray& body)
+{
+    const QList<QByteArray> parts = body.split('-');
+    if (parts.size() != 2) return 0;
+    // A part that is not a number reads as 0, which can never ask for an update.
+    const int minimum = parts[0].toInt(nullptr, 10);
+    const int latest = parts[1].toInt(nullptr, 10);
+    if (latest <= Profile::BuildNumber) return 0;
+    return minimum > Profile::BuildNumber ? 550 : 1;
+}
+
+QString HelpBaseFor(const QString& language)
+{
+    return QString::fromLatin1(Profile::HelpHost) + QLatin1Char('/') + language.left(2).toLower();
+}
+
+void SetHelpBase(const QString& base)
+{
+    helpBase = base;
+}
+
+QString HelpBase()
+{
+    return helpBase;
+}
+
+QString HelpUrl(const QString& topic)
+{
+    return QStringLiteral("https://") + helpBase + QStringLiteral("/player/help/") + topic;
+}
+
+} // namespace Service

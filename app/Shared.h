@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+
+// Pictures and text metrics computed once per process, so that the side panel can build
+// hundreds of entries without rendering icons or measuring fonts again.
+namespace Shared {
+
+// "vid", "aud", "exm", "txt", "dls" at 13 x 13; "uw", "ub" arrows at 15 x 15 and "dw", "db" turned over.
+void BuildIcons();
+const QHash<QString, QPixmap>& Icons();
+
+// Metrics of a "qzfont" face sized so that 2300 pixels hold about 29 average characters.
+void BuildMetrics();
+const QFontMetrics& Metrics();
+// The point size that gives an average character width of 78 / 100 of a 100-point face's.
+int MetricsPointSize(double averageWidthAt100);
+
+} // namespace Shared

@@ -1,0 +1,152 @@
+#include "player/WMain.h"
+
+#include <QResizeEvent>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "player/MError.h"
+#include "player/MLoad.h"
+#include "player/WFoot.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+#include "widgets/BButton.h"
+
+WMain::WMain(QWidget* parent)
+    : QWidget(parent), sideIcon(QStringLiteral(":/img/side.svg")),
+      sideOnIcon(QStringLiteral(":/img/side_on.svg")),
+      sideOnVerticalIcon(QStringLiteral(":/img/side_on_v.svg"))
+{
+    setObjectName(QStringLiteral("main"));
+    setMinimumSize(250, 197);
+    setAttribute(Qt::WA_Hover);
+    logo = new WLogo(this);
+    head = new WHead(this);
+    load = new MLoad(this);
+    toggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34, 0);
+    toggle->setParent(this);
+    toggle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+    toggle->hide();
+    error = new MError(this);
+    foot = new WFoot(this);
+    logo->raise();
+    head->raise();
+    built = true;
+    Clear();
+    showPanelIcons();
+    layOut();
+}
+
+void WMain::CreateSurface() {}
+
+void WMain::Started(WMedia*, int width, int height)
+{
+    mediaShown = true;
+    videoWidth = width;
+    videoHeight = height;
+    load->Hide();
+    idleTicks = 0;
+    foot->show();
+    if (head->isHidden()) {
+        head->show();
+        setCursor(Qt::ArrowCursor);
+    }
+    layOut();
+}
+
+void WMain::Loading(double progress, const QString& text)
+{
+    logo->hide();
+    error->hide();
+    load->Progress(progress, text);
+}
+
+void WMain::Paint(AVFrame* frame)
+{
+    // The surface takes frames once it exists; until then the frame is only released.
+    av_frame_free(&frame);
+    load->Hide();
+}
+
+void WMain::ShowError(int code, int value, const QString& text)
+{
+    Clear();
+    error->Show(code, value, text);
+}
+
+void WMain::ShowIdle()
+{
+    Clear();
+    logo->show();
+}
+
+void WMain::Clear()
+{
+    mediaShown = false;
+    load->Hide();
+    error->hide();
+    foot->hide();
+    toggle->hide();
+}
+
+void WMain::SetNarrow(bool value)
+{
+    narrow = value;
+    showPanelIcons();
+}
+
+void WMain::SetPanelVisible(bool visible)
+{
+    panelVisible = visible;
+    showPanelIcons();
+}
+
+void WMain::SetFullScreen(bool value)
+{
+    fullScreen = value;
+}
+
+void WMain::showPanelIcons()
+{
+    const QIcon& icon = !panelVisible ? sideIcon : narrow ? sideOnVerticalIcon : sideOnIcon;
+    toggle->setIcon(icon);
+    foot->SideButton()->setIcon(icon);
+}
+
+void WMain::Activity(bool active)
+{
+    if (!built) return;
+    int c = 0;
+    if (!active) {
+        c = ++idleTicks;
+        if (c != 3) return;
+    } else {
+        idleTicks = 0;
+    }
+    foot->setVisible(mediaShown && c == 0);
+    if (head->isVisible() != (c == 0)) {
+        head->setVisible(c == 0);
+        setCursor(fullScreen && c != 0 ? Qt::BlankCursor : Qt::ArrowCursor);
+    }
+}
+
+void WMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void WMain::layOut()
+{
+    const int w = width();
+    const int h = height();
+    logo->setGeometry(0, 0, w, h);
+    head->setFixedWidth(w);
+    head->move(0, 0);
+    load->setGeometry(0, 0, w, h);
+    error->setGeometry(0, 0, w, h);
+    toggle->move(w - 48, h - 48);
+    foot->move(0, h - foot->height());
+    foot->setFixedWidth(w);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+struct AVFrame;
+class BButton;
+class MError;
+class MLoad;
+class WFoot;
+class WHead;
+class WLogo;
+class WMedia;
+
+// The player area: picture, overlays, pages, title bar and control bar stacked in one rectangle.
+class WMain : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WMain(QWidget* parent = nullptr);
+
+    // Creates the video surface; the window calls it once its side panel exists.
+    void CreateSurface();
+
+    void Started(WMedia* entry, int width, int height);
+    void Loading(double progress, const QString& text);
+    void Paint(AVFrame* frame);
+    void ShowError(int code, int value = 0, const QString& text = QString());
+    void ShowIdle();
+    void Clear();
+    void SetNarrow(bool narrow);
+    void SetPanelVisible(bool visible);
+    // User activity (true) or one idle tick (false): shows or, after three ticks, hides the bars.
+    void Activity(bool active);
+    void SetFullScreen(bool fullScreen);
+
+    WHead* Head() const { return head; }
+    WFoot* Foot() const { return foot; }
+    MError* Error() const { return error; }
+    MLoad* Load() const { return load; }
+    WLogo* Logo() const { return logo; }
+    BButton* Toggle() const { return toggle; }
+    bool PanelVisible() const { return panelVisible; }
+    bool Narrow() const { return narrow; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+    void showPanelIcons();
+
+    bool built = false;
+    bool narrow = false;
+    bool panelVisible = true;
+    bool mediaShown = false;
+    bool fullScreen = false;
+    int videoWidth = 1280;
+    int videoHeight = 720;
+    int idleTicks = 0;
+    MLoad* load;
+    MError* error;
+    WHead* head;
+    WFoot* foot;
+    WLogo* logo;
+    BButton* toggle;
+    QIcon sideIcon;
+    QIcon sideOnIcon;
+    QIcon sideOnVerticalIcon;
+};

@@ -1,0 +1,114 @@
+#include "store/Database.h"
+
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const char* const schema[] = {
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, star INTEGER, "
+    "last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, low "
+    "INTEGER, "
+    "size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+    "INSERT INTO configs (key, val) VALUES ('ver', '1')",
+};
+const char* const oldConnection = "qz4";
+} // namespace
+
+QString Database::FileName()
+{
+    return QDir(Platform::DataFolder()).filePath(QStringLiteral("qz5.db"));
+}
+
+QString Database::BackupName(const QDateTime& localTime)
+{
+    return QStringLiteral("qz4@") + localTime.toString(QStringLiteral("yyyy-MM-dd-hh-mm")) +
+           QStringLiteral(".db");
+}
+
+bool Database::Open()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    const QString folder = Platform::DataFolder();
+    QDir().mkpath(folder);
+    db.setDatabaseName(QDir(folder).filePath(QStringLiteral("qz5.db")));
+    if (!db.open()) return false;
+
+    const int ver = version();
+    if (ver == 0)
+        create();
+    else if (ver != 1)
+        return true;
+    migrate(folder);
+    return true;
+}
+
+int Database::version()
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) || !q.next()) return 0;
+    bool ok = false;
+    const int v = q.value(0).toString().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+void Database::create()
+{
+    // Failures are not checked: a half-created file stays at version 0 and the next start
+    // runs the remaining statements.
+    for (const char* statement : schema) {
+        QSqlQuery q;
+        q.exec(QString::fromLatin1(statement));
+    }
+}
+
+void Database::migrate(const QString& folder)
+{
+    const QString oldPath = QDir(folder).filePath(QStringLiteral("qz.db"));
+    if (!QFile::exists(oldPath)) return;
+    {
+        QSqlDatabase old =
+            QSqlDatabase::contains(QLatin1String(oldConnection))
+                ? QSqlDatabase::database(QLatin1String(oldConnection), false)
+                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(oldConnection));
+        old.setDatabaseName(oldPath);
+        if (!old.open()) return;
+        QSqlQuery rows(old);
+        rows.exec(QStringLiteral("SELECT * FROM courses"));
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+        while (rows.next()) {
+            // A row that is already here fails on the primary key and is skipped.
+            for (const char* column : {"lid", "cid", "info", "path"})
+                insert.addBindValue(rows.value(QLatin1String(column)));
+            insert.exec();
+        }
+        rows.finish();
+        old.close();
+    }
+    // When the rename fails the next start migrates again; the inserts then change nothing.
+    QFile::rename(oldPath, QDir(folder).filePath(BackupName(QDateTime::currentDateTime())));
+}
+
+void Database::Reset(const QString& program)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+        db.close();
+    }
+    QFile::remove(FileName());
+    QProcess::startDetached(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, {});
+    QCoreApplication::quit();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlQuery>
+#include <QString>
+
+// The user's preferences, mirrored from the "configs" table; one record per process.
+// Worker threads read single fields without locking: each is one aligned word or byte,
+// and a change applies to the next use.
+class Settings
+{
+public:
+    Settings();
+    ~Settings();
+
+    // The record created last; start-up creates one after the database is open.
+    static Settings& get();
+
+    void Save(const QString& key, const QByteArray& value);
+    void SaveInt(const QString& key, int value);
+    void SaveLanguage(const QString& name);
+
+    // Decimal text, 0 when it does not parse (the loading rule for int and bool keys).
+    static int parseInt(const QByteArray& value);
+
+    bool vgpu = false;
+    bool vhwd = false;
+    bool vlow = false;
+    bool ppause = false;
+    bool pcont = true;
+    bool pratea = false;
+    bool ltr = false;
+    int prate = 5;
+    int pgain = 50;
+    int vquality = 1;
+    int pcache = 2;
+    int dlfrom = -1;
+    int dltill = 0;
+    int arate = 0;
+    int amono = 0;
+    int aamp = 0;
+    QString vapi = QStringLiteral("Auto");
+    QString adevice = QStringLiteral("Default Output Device");
+    QString asample = QStringLiteral("Auto");
+    QString plang;
+    QByteArray precs;
+
+private:
+    void load();
+
+    QSqlQuery query;
+};

@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""Stand-in for the content service and its download hosts, for tests, the demo and the benchmarks.
+
+Run:
+    python3 service/standin.py --port 0 [--root DIR] [--log FILE] [--verbose]
+
+The server binds 127.0.0.1 (port 0 picks a free port), prints one line "PORT <n>" to stdout, and then
+serves HTTP/1.1 until it gets SIGTERM or SIGINT. Standard library only.
+
+Hosts. Requests arrive either in origin form ("GET /player/?p=1 HTTP/1.1", host from the Host header)
+or in absolute form ("GET http://dl0.example.test/x?y HTTP/1.1"), which is how a client sends them when
+this server is its HTTP proxy; that is how names such as dl<N>.<domain>, which do not resolve here, are
+reached. A host whose first label is "dl" followed by digits is a download host; every other host is the
+content service. Routing uses the kind of host, the method and the path (see ROUTES).
+
+Routes:
+    GET /player/ (service host)   version check: the "version" text, default "33-33"
+
+A route is a handler (request, context) -> Response or DROP plus one line in ROUTES; the context carries
+the settings as they were when the request arrived and the --root folder. A known path asked with another
+method answers 405.
+
+Settings, per test (POST /__control/config merges a JSON object into them; a null value removes a key):
+    version         text of the version answer
+    version_status  HTTP status of the version answer (default 200); the body is the version text anyway,
+                    so that a client can be shown ignoring a body that came with a non-2xx status
+    version_drop    true: close the connection without answering, so the client sees a network error
+
+Control interface, origin form from 127.0.0.1 only, never logged:
+    POST /__control/config   merge settings; answers the resulting settings as JSON
+    GET  /__control/config   the current settings as JSON
+    POST /__control/reset    clear settings and the request log
+    GET  /__control/log      the JSON list of logged requests
+
+Every other request is logged, in memory and as one JSON line per request in --log FILE: method, host
+(without port), path, query (a dict of lists), query_string (raw), target (the request line's target),
+headers (names in lower case), body (Base64) and time (seconds since the epoch). --root names the folder
+that file-serving routes read from. Unknown routes answer 404; malformed requests answer 400.
+"""
+
+import argparse
+import base64
+import dataclasses
+import json
+import re
+import signal
+import sys
+import threading
+import time
+import traceback
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+from typing import Callable, Optional
+from urllib.parse import parse_qs, urlsplit
+
+SERVICE = "service"
+DOWNLOAD = "download"
+DOWNLOAD_HOST = re.compile(r"^dl\d+\.")
+
+CONTROL_PREFIX = "/__control/"
+DEFAULT_VERSION = "33-33"
+# Bodies are held in memory and logged; nothing the player sends comes near this.
+MAX_BODY = 64 * 1024 * 1024
+
+
+def host_kind(host: str) -> str:
+    return DOWNLOAD if DOWNLOAD_HOST.match(host) else SERVICE
+
+
+@dataclasses.dataclass
+class Request:
+    method: str
+    target: str
+    host: str
+    path: str
+    query_string: str
+    headers: dict
+    body: bytes
+    absolute: bool
+
+    @property
+    def query(self) -> dict:
+        return parse_qs(self.query_string, keep_blank_values=True)
+
+    def to_json(self) -> dict:
+        return {
+            "method": self.method,
+            "target": self.target,
+            "host": self.host,
+            "path": self.path,
+            "query": self.query,
+            "query_string": self.query_string,
+            "headers": self.headers,
+            "body": base64.b64encode(self.body).decode("ascii"),
+            "time": time.time(),
+        }
+
+
+@dataclasses.dataclass
+class Response:
+    status: int = 200
+    body: bytes = b""
+    headers: dict = dataclasses.field(default_factory=dict)
+
+    @staticmethod
+    def text(text: str, status: int = 200) -> "Response":
+        return Response(status, text.encode("utf-8"), {"Content-Type": "text/plain; charset=utf-8"})
+
+    @staticmethod
+    def json(value, status: int = 200) -> "Response":
+        return Response(status, json.dumps(value).encode("utf-8"), {"Content-Type": "application/json"})
+
+
+# A handler returns DROP to close the connection without an answer.
+DROP = object()
+
+
+class Settings:
+    """Per-test settings, changed through the control interface and read by the routes."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._values = {}
+
+    def merge(self, values: dict) -> dict:
+        with self._lock:
+            for key, value in values.items():
+                if value is None:
+                    self._values.pop(key, None)
+                else:
+                    self._values[key] = value
+            return dict(self._values)
+
+    def snapshot(self) -> dict:
+        with self._lock:
+            return dict(self._values)
+
+    def clear(self):
+        with self._lock:
+            self._values.clear()
+
+
+class RequestLog:
+    """Every served request, in memory and optionally appended as JSON lines to a file."""
+
+    def __init__(self, path: Optional[Path]):
+        self._lock = threading.Lock()
+        self._entries = []
+        self._path = path
+
+    def add(self, request: Request):
+        entry = request.to_json()
+        with self._lock:
+            self._entries.append(entry)
+            if self._path:
+                with self._path.open("a", encoding="utf-8") as out:
+                    out.write(json.dumps(entry) + "\n")
+
+    def entries(self) -> list:
+        with self._lock:
+            return list(self._entries)
+
+    def clear(self):
+        with self._lock:
+            self._entries.clear()
+
+
+@dataclasses.dataclass
+class Context:
+    """What a route sees besides the request: the settings at the time of the request and the file root."""
+
+    settings: dict
+    root: Optional[Path]
+
+
+def answer_version(request: Request, context: Context):
+    settings = context.settings
+    if settings.get("version_drop"):
+        return DROP
+    return Response.text(str(settings.get("version", DEFAULT_VERSION)), int(settings.get("version_status", 200)))
+
+
+@dataclasses.dataclass
+class Route:
+    methods: tuple
+    host: str  # SERVICE or DOWNLOAD
+    matches: Callable[[str], bool]  # takes the path
+    handler: Callable[[Request, Context], object]  # returns a Response or DROP
+
+
+def path_is(expected: str) -> Callable[[str], bool]:
+    return lambda path: path == expected
+
+
+def path_under(prefix: str) -> Callable[[str], bool]:
+    return lambda path: path.startswith(prefix)
+
+
+ROUTES = [
+    Route(("GET",), SERVICE, path_is("/player/"), answer_version),
+]
+
+
+def route(request: Request, context: Context):
+    kind = host_kind(request.host)
+    candidates = [r for r in ROUTES if r.host == kind and r.matches(request.path)]
+    if not candidates:
+        return Response.text("no route\n", 404)
+    for candidate in candidates:
+        if request.method in candidate.methods:
+            return candidate.handler(request, context)
+    allowed = sorted({m for c in candidates for m in c.methods})
+    response = Response.text("method not allowed\n", 405)
+    response.headers["Allow"] = ", ".join(allowed)
+    return response
+
+
+class Control:
+    """The test's side door: settings and the request log."""
+
+    def __init__(self, settings: Settings, log: RequestLog):
+        self.settings = settings
+        self.log = log
+
+    def handle(self, method: str, name: str, body: bytes) -> Response:
+        if (method, name) == ("POST", "config"):
+            try:
+                values = json.loads(body or b"{}")
+            except ValueError as error:
+                return Response.text(f"bad JSON: {error}\n", 400)
+            if not isinstance(values, dict):
+                return Response.text("config must be a JSON object\n", 400)
+            return Response.json(self.settings.merge(values))
+        if (method, name) == ("GET", "config"):
+            return Response.json(self.settings.snapshot())
+        if (method, name) == ("POST", "reset"):
+            self.settings.clear()
+            self.log.clear()
+            return Response.json({})
+        if (method, name) == ("GET", "log"):
+            return Response.json(self.log.entries())
+        return Response.text("no such control\n", 404)
+
+
+class StandInServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, port: int, root: Optional[Path], log: RequestLog, verbose: bool):
+        super().__init__(("127.0.0.1", port), StandInHandler)
+        self.root = root
+        self.settings = Settings()
+        self.log = log
+        self.control = Control(self.settings, log)
+        self.verbose = verbose
+
+    def handle_error(self, request, client_address):
+        # A client that vanishes mid-answer is normal for a player that aborts transfers.
+        error = sys.exc_info()[1]
+        if isinstance(error, (ConnectionError, TimeoutError)):
+            return
+        super().handle_error(request, client_address)
+
+
+class StandInHandler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "StandIn/1"
+    # Idle keep-alive connections would otherwise hold a thread each for ever.
+    timeout = 60
+    # Headers and body leave in one write, and without Nagle's wait: otherwise every small answer stalls
+    # for the client's delayed acknowledgement. A route that streams must flush wfile itself.
+    wbufsize = -1
+    disable_nagle_algorithm = True
+
+    def log_message(self, format, *args):
+        if self.server.verbose:
+            super().log_message(format, *args)
+
+    def _dispatch(self):
+        body = self._read_body()
+        if body is None:
+            return
+        request = self._request(body)
+        if request is None:
+            self._send(Response.text("bad request target\n", 400), close=True)
+            return
+        if not request.absolute and request.path.startswith(CONTROL_PREFIX):
+            if self.client_address[0] != "127.0.0.1":
+                self._send(Response.text("control is for loopback only\n", 403))
+            else:
+                name = request.path[len(CONTROL_PREFIX):]
+                self._send(self.server.control.handle(request.method, name, body))
+            return
+        self.server.log.add(request)
+        context = Context(self.server.settings.snapshot(), self.server.root)
+        try:
+            response = route(request, context)
+        except Exception:
+            traceback.print_exc()
+            response = Response.text(traceback.format_exc(), 500)
+        if response is DROP:
+            self.close_connection = True
+            return
+        self._send(response)
+
+    do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_OPTIONS = do_CONNECT = _dispatch
+
+    def _read_body(self) -> Optional[bytes]:
+        if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
+            self._send(Response.text("chunked bodies are not supported\n", 411), close=True)
+            return None
+        length_text = self.headers.get("Content-Length", "0").strip() or "0"
+        if not length_text.isdigit() or int(length_text) > MAX_BODY:
+            self._send(Response.text("bad Content-Length\n", 400), close=True)
+            return None
+        length = int(length_text)
+        body = self.rfile.read(length) if length else b""
+        if len(body) < length:
+            self.close_connection = True  # the client went away mid-body
+            return None
+        return body
+
+    def _request(self, body: bytes) -> Optional[Request]:
+        target = self.path
+        if self.command == "CONNECT":
+            host, absolute, path, query = target.rsplit(":", 1)[0], True, "", ""
+        else:
+            parts = urlsplit(target)
+            absolute = bool(parts.scheme)
+            if absolute and not parts.hostname:
+                return None
+            if not absolute and not target.startswith("/"):
+                return None
+            authority = parts.netloc if absolute else self.headers.get("Host", "")
+            host = urlsplit("//" + authority).hostname or ""
+            path, query = parts.path, parts.query
+        headers = {name.lower(): value for name, value in self.headers.items()}
+        return Request(self.command, target, host.lower(), path, query, headers, body, absolute)
+
+    def _send(self, response: Response, close: bool = False):
+        self.send_response(response.status)
+        for name, value in response.headers.items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(response.body)))
+        if close:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(response.body)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description="Stand-in content service on 127.0.0.1.")
+    parser.add_argument("--port", type=int, default=0, help="port to bind, 0 for a free one")
+    parser.add_argument("--root", type=Path, help="folder that file-serving routes read from")
+    parser.add_argument("--log", type=Path, help="append every request as a JSON line to this file")
+    parser.add_argument("--verbose", action="store_true", help="print one line per request to stderr")
+    args = parser.parse_args()
+
+    server = StandInServer(args.port, args.root, RequestLog(args.log), args.verbose)
+
+    def stop(signum, frame):
+        raise SystemExit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    print(f"PORT {server.server_address[1]}", flush=True)
+    try:
+        server.serve_forever()
+    except SystemExit:
+        pass
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

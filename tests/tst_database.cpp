@@ -1,0 +1,266 @@
+#include "store/Database.h"
+#include "support/TestData.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+QByteArray id(char fill)
+{
+    return QByteArray(12, fill);
+}
+
+int count(const QString& sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql) || !q.next()) return -1;
+    return q.value(0).toInt();
+}
+
+// An older database file with the given courses, as a previous generation of the program kept it.
+void writeOldDatabase(const QString& path, const QList<QByteArray>& courses)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        old.setDatabaseName(path);
+        QVERIFY(old.open());
+        QSqlQuery q(old);
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, "
+                           "sync INTEGER, extra TEXT, PRIMARY KEY (lid, cid))")));
+        for (const QByteArray& cid : courses) {
+            q.prepare(QStringLiteral("INSERT INTO courses VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            q.addBindValue(id('L'));
+            q.addBindValue(cid);
+            q.addBindValue(QByteArray("{\"old\":1}"));
+            q.addBindValue(QStringLiteral("{\"name\":\"%1\"}").arg(QString::fromLatin1(cid.toHex())));
+            q.addBindValue(QStringLiteral("/courses/") + QString::fromLatin1(cid.toHex()));
+            q.addBindValue(77);
+            q.addBindValue(QStringLiteral("x"));
+            QVERIFY(q.exec());
+        }
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+QStringList backups(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("qz4@*.db")}, QDir::Files);
+}
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartCreatesTheSchema();
+    void reopeningKeepsRows();
+    void foreignVersionIsLeftAlone();
+    void unreadableVersionCountsAsEmpty();
+    void oldCoursesAreTakenOver();
+    void takeoverSkipsRowsAlreadyCopied();
+    void backupNameFollowsLocalTime();
+    void folderThatCannotBeCreatedFailsToOpen();
+    void resetDeletesTheFileAndStartsTheProgram();
+};
+
+void TestDatabase::firstStartCreatesTheSchema()
+{
+    TestData data;
+    QVERIFY(!QDir(data.folder()).exists());
+    QVERIFY(data.openDatabase());
+    QVERIFY(QFile::exists(QDir(data.folder()).filePath(QStringLiteral("qz5.db"))));
+
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("SELECT key, val FROM configs")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ver"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("1"));
+    QVERIFY(!q.next());
+    for (const char* table : {"courses", "downloads", "uploads", "metas"})
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0);
+
+    // The statements as created, column for column.
+    QVERIFY(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='courses'")) && q.next());
+    QCOMPARE(q.value(0).toString(),
+             QStringLiteral("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync "
+                            "INTEGER, star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))"));
+    QVERIFY(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='uniq'")) && q.next());
+    QCOMPARE(q.value(0).toString(),
+             QStringLiteral("CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                  "('courses','downloads','uploads','metas','configs')")),
+             5);
+}
+
+void TestDatabase::reopeningKeepsRows()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(id('m'));
+    q.addBindValue(42);
+    QVERIFY(q.exec());
+    TestData::closeDatabase();
+
+    QVERIFY(data.openDatabase());
+    QCOMPARE(count(QStringLiteral("SELECT num FROM metas")), 42);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM configs WHERE key='ver'")), 1);
+}
+
+void TestDatabase::foreignVersionIsLeftAlone()
+{
+    TestData data;
+    QDir().mkpath(data.folder());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(QDir(data.folder()).filePath(QStringLiteral("qz5.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '2')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    writeOldDatabase(QDir(data.folder()).filePath(QStringLiteral("qz.db")), {id('a')});
+
+    QVERIFY(data.openDatabase());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table'")), 1);
+    // No takeover at a version this program does not know.
+    QVERIFY(QFile::exists(QDir(data.folder()).filePath(QStringLiteral("qz.db"))));
+    QVERIFY(backups(data.folder()).isEmpty());
+}
+
+void TestDatabase::unreadableVersionCountsAsEmpty()
+{
+    TestData data;
+    QDir().mkpath(data.folder());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(QDir(data.folder()).filePath(QStringLiteral("qz5.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', 'one')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+
+    QVERIFY(data.openDatabase());
+    // Creation runs; the existing table fails to be created and the rest goes on.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                  "('courses','downloads','uploads','metas','configs')")),
+             5);
+}
+
+void TestDatabase::oldCoursesAreTakenOver()
+{
+    TestData data;
+    QDir().mkpath(data.folder());
+    const QString oldPath = QDir(data.folder()).filePath(QStringLiteral("qz.db"));
+    writeOldDatabase(oldPath, {id('a'), id('b'), id('c')});
+    QFile old(oldPath);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = old.readAll();
+    old.close();
+
+    QVERIFY(data.openDatabase());
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("SELECT lid, cid, info, path, data, sync FROM courses ORDER BY cid")));
+    for (char c : {'a', 'b', 'c'}) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toByteArray(), id('L'));
+        QCOMPARE(q.value(1).toByteArray(), id(c));
+        QCOMPARE(q.value(2).toString(),
+                 QStringLiteral("{\"name\":\"%1\"}").arg(QString::fromLatin1(id(c).toHex())));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("/courses/") + QString::fromLatin1(id(c).toHex()));
+        // Documents and stamp are left for the first opening to fetch.
+        QVERIFY(q.value(4).isNull());
+        QVERIFY(q.value(5).isNull());
+    }
+    QVERIFY(!q.next());
+    QVERIFY(!QFile::exists(oldPath));
+    const QStringList moved = backups(data.folder());
+    QCOMPARE(moved.size(), 1);
+    QFile backup(QDir(data.folder()).filePath(moved.first()));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), oldBytes);
+}
+
+void TestDatabase::takeoverSkipsRowsAlreadyCopied()
+{
+    TestData data;
+    QDir().mkpath(data.folder());
+    const QString oldPath = QDir(data.folder()).filePath(QStringLiteral("qz.db"));
+    writeOldDatabase(oldPath, {id('a'), id('b')});
+    QVERIFY(data.openDatabase());
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET sync = 5 WHERE cid = ?"));
+    q.addBindValue(id('a'));
+    QVERIFY(q.exec());
+    TestData::closeDatabase();
+
+    // The same file again (a rename that failed last time): nothing is duplicated or overwritten.
+    for (const QString& name : backups(data.folder()))
+        QVERIFY(QFile::remove(QDir(data.folder()).filePath(name)));
+    writeOldDatabase(oldPath, {id('a'), id('b')});
+    QVERIFY(data.openDatabase());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM courses")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT sync FROM courses WHERE sync IS NOT NULL")), 5);
+    QVERIFY(!QFile::exists(oldPath));
+    QCOMPARE(backups(data.folder()).size(), 1);
+}
+
+void TestDatabase::backupNameFollowsLocalTime()
+{
+    const QDateTime when(QDate(2026, 12, 15), QTime(10, 30, 59));
+    QCOMPARE(Database::BackupName(when), QStringLiteral("qz4@2026-12-15-10-30.db"));
+    QCOMPARE(Database::BackupName(QDateTime(QDate(2027, 1, 2), QTime(3, 4))),
+             QStringLiteral("qz4@2027-01-02-03-04.db"));
+}
+
+void TestDatabase::folderThatCannotBeCreatedFailsToOpen()
+{
+    TestData data;
+    // A plain file where the data folder should be: neither the folder nor the database can exist.
+    QFile blocker(data.folder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(!data.openDatabase());
+}
+
+void TestDatabase::resetDeletesTheFileAndStartsTheProgram()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    const QString file = Database::FileName();
+    QVERIFY(QFile::exists(file));
+
+    // A stand-in for the program that leaves a mark, so the detached start can be seen.
+    const QString mark = QDir(data.root()).filePath(QStringLiteral("started"));
+    const QString program = QDir(data.root()).filePath(QStringLiteral("program.sh"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\n").arg(mark).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    Database::Reset(program);
+    QVERIFY(!QFile::exists(file));
+    // The new process gets no arguments.
+    const auto argumentCount = [&mark] {
+        QFile marked(mark);
+        return marked.open(QIODevice::ReadOnly) ? marked.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE(argumentCount(), QByteArray("0"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

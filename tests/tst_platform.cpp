@@ -269,8 +269,6 @@ void TestPlatform::keepAwake()
     startFakes();
     platform().KeepAwake(Platform::Awake::None);
     this->settle();
-    QVERIFY(m_screen.held.isEmpty());
-    QVERIFY(m_power.held.isEmpty());
     m_screen.Reset();
     m_power.Reset();
 

@@ -1,0 +1,213 @@
+#include "BuildProfile.h"
+#include "app/Resources.h"
+#include "app/Service.h"
+#include "app/Startup.h"
+#include "store/Settings.h"
+#include "support/TestData.h"
+#include "widgets/WDialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+// Presses the named button of the dialog that is open at that moment.
+void pressLater(const QString& text, QStringList* seenRows = nullptr, QString* current = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<WDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (auto* list = dialog->findChild<QListWidget*>()) {
+            if (seenRows)
+                for (int i = 0; i < list->count(); ++i)
+                    *seenRows << list->item(i)->text();
+            if (current) *current = list->currentItem()->text();
+        }
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        QFAIL("button not found");
+    });
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void styleSheetIsExact();
+    void languageRow_data();
+    void languageRow();
+    void firstStartOffersTheListWithFarsiCurrent();
+    void translationSetsDirectionAndHelpBase_data();
+    void translationSetsDirectionAndHelpBase();
+    void missingTranslationShowsKeys();
+    void serviceAddressCarriesBuildValues();
+    void versionNotice_data();
+    void versionNotice();
+    void databaseErrorBoxReturnsItsResult();
+};
+
+void TestStartup::initTestCase()
+{
+    InitResources();
+}
+
+void TestStartup::styleSheetIsExact()
+{
+    QFile expected(QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/stylesheet.txt"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(Startup::StyleSheet(), QString::fromUtf8(expected.readAll()));
+}
+
+void TestStartup::languageRow_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<int>("row");
+    const QStringList two{"English", "Farsi"};
+    QTest::newRow("code fa matches no name: row 1") << two << "fa" << 1;
+    QTest::newRow("English preselected") << two << "English" << 0;
+    QTest::newRow("Farsi preselected") << two << "Farsi" << 1;
+    QTest::newRow("match is exact, case-sensitive") << two << "english" << 1;
+    QTest::newRow("first match wins") << QStringList{"A", "B", "A"} << "A" << 0;
+    QTest::newRow("third name") << QStringList{"English", "Farsi", "Arabic"} << "Arabic" << 2;
+}
+
+void TestStartup::languageRow()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, preferred);
+    QFETCH(int, row);
+    QCOMPARE(Startup::LanguageRow(names, preferred), row);
+}
+
+void TestStartup::firstStartOffersTheListWithFarsiCurrent()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    QStringList rows;
+    QString current;
+    pressLater(QStringLiteral("Select"), &rows, &current);
+    Startup::ChooseLanguage(settings);
+    QCOMPARE(rows, QString::fromLatin1(Profile::Languages).split(QLatin1Char('&')));
+    QCOMPARE(current, QStringLiteral("Farsi"));
+    QCOMPARE(settings.plang, QStringLiteral("Farsi"));
+    Settings reloaded;
+    QCOMPARE(reloaded.plang, QStringLiteral("Farsi"));
+}
+
+void TestStartup::translationSetsDirectionAndHelpBase_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("English") << "English" << true << "/en";
+    QTest::newRow("Farsi") << "Farsi" << false << "/fa";
+    QTest::newRow("Arabic") << "Arabic" << false << "/ar";
+    QTest::newRow("Kurdi") << "Kurdi" << false << "/ku";
+}
+
+void TestStartup::translationSetsDirectionAndHelpBase()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, ltr);
+    QFETCH(QString, suffix);
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    settings.plang = language;
+    QTranslator* translator = Startup::InstallTranslation(settings);
+    QVERIFY(translator);
+    QCOMPARE(settings.ltr, ltr);
+    QCOMPARE(Service::HelpBase(), QLatin1String(Profile::HelpHost) + suffix);
+    QCOMPARE(Service::HelpUrl(QStringLiteral("errors#fopen")),
+             QStringLiteral("https://") + QLatin1String(Profile::HelpHost) + suffix +
+                 QStringLiteral("/player/help/errors#fopen"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+void TestStartup::missingTranslationShowsKeys()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    settings.plang = QStringLiteral("Klingon");
+    QVERIFY(!Startup::InstallTranslation(settings));
+    QCOMPARE(settings.ltr, false);
+    QCOMPARE(QCoreApplication::translate("MError", "App UpNew."), QStringLiteral("App UpNew."));
+}
+
+void TestStartup::serviceAddressCarriesBuildValues()
+{
+    const QUrl address(Service::Address());
+    QCOMPARE(address.path(), QStringLiteral("/"));
+    const QUrlQuery query(address);
+    QCOMPARE(query.queryItemValue(QStringLiteral("p")), QStringLiteral("1"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("v")), QStringLiteral("33"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("u")), QLatin1String(Profile::BuildId));
+    QCOMPARE(QString::fromLatin1(Profile::BuildId).size(), 24);
+
+    const QUrl version(Service::VersionAddress());
+    QCOMPARE(version.path(), QStringLiteral("/player/"));
+    QCOMPARE(version.query(), address.query());
+    QCOMPARE(version.host(), address.host());
+}
+
+void TestStartup::versionNotice_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("notice");
+    QTest::newRow("30-34: a newer version exists") << QByteArray("30-34") << 1;
+    QTest::newRow("33-34: still supported") << QByteArray("33-34") << 1;
+    QTest::newRow("34-34: no longer supported") << QByteArray("34-34") << 550;
+    QTest::newRow("34-40") << QByteArray("34-40") << 550;
+    QTest::newRow("34: one part") << QByteArray("34") << 0;
+    QTest::newRow("33-33: up to date") << QByteArray("33-33") << 0;
+    QTest::newRow("a-b: not numbers") << QByteArray("a-b") << 0;
+    QTest::newRow("three parts") << QByteArray("30-34-35") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("10-20: older than us") << QByteArray("10-20") << 0;
+}
+
+void TestStartup::versionNotice()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, notice);
+    QCOMPARE(Service::VersionNotice(body), notice);
+}
+
+void TestStartup::databaseErrorBoxReturnsItsResult()
+{
+    QString message;
+    QTimer::singleShot(0, [&message] {
+        auto* dialog = qobject_cast<WDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            message += label->text();
+        QPushButton* close = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QLatin1String("Close APP")) close = button;
+        QVERIFY(close);
+        close->click();
+    });
+    // The button has no action, so the dialog ends rejected and that is the exit code.
+    QCOMPARE(Startup::DatabaseErrorBox(), 0);
+    QVERIFY(message.contains(QStringLiteral("DbErr.")));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,538 @@
+#include "BuildProfile.h"
+#include "app/Resources.h"
+#include "app/Startup.h"
+#include "app/Win.h"
+#include "app/WinInput.h"
+#include "engine/Decoder.h"
+#include "library/WSide.h"
+#include "player/MError.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+#include "store/Settings.h"
+#include "support/StandIn.h"
+#include "support/TestData.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSizeGrip>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrlQuery>
+
+namespace {
+QByteArray stored(const QString& key)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT val FROM configs WHERE key = ?"));
+    q.addBindValue(key);
+    q.exec();
+    return q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
+void storeSetting(const QString& key, const QByteArray& value)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(value);
+    QVERIFY(q.exec());
+}
+
+QList<WDialog*> openDialogs()
+{
+    QList<WDialog*> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) dialogs << d;
+    return dialogs;
+}
+
+QString dialogText(WDialog* dialog)
+{
+    QString text;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        text += label->text();
+    return text;
+}
+
+void closeDialogs()
+{
+    for (WDialog* d : openDialogs())
+        delete d;
+}
+
+void key(QWidget* window, int code)
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+}
+
+void mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint global = QPoint(10, 10))
+{
+    QMouseEvent event(type, QPointF(10, 10), QPointF(global), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Three idle ticks hide the title bar; the next activity shows it again.
+void idle(WMain* main)
+{
+    for (int i = 0; i < 3; ++i)
+        main->Activity(false);
+    QVERIFY(main->Head()->isHidden());
+}
+} // namespace
+
+Q_DECLARE_METATYPE(WinInput::Action)
+
+class TestWin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void narrowLayout();
+    void keyTable_data();
+    void keyTable();
+    void seekTargetsAreNotClamped_data();
+    void seekTargetsAreNotClamped();
+    void keysStepControlsAndWindowStates();
+    void mouseOverThePicture();
+    void wheelStepsTheVolume_data();
+    void wheelStepsTheVolume();
+    void sidePanelToggle();
+    void onTopButton();
+    void storedVolumeAndRateReachTheEngine();
+    void rateWarningUntilUnderstood();
+    void focusResumesWithPauseOnFocus();
+    void closingStoresRateAndVolume();
+    void databaseErrorDialog();
+    void versionCheck_data();
+    void versionCheck();
+    void mediaKeyReachesPlayPause();
+
+private:
+    TestData* data = nullptr;
+    Settings* settings = nullptr;
+};
+
+void TestWin::initTestCase()
+{
+    InitResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    qApp->setStyleSheet(Startup::StyleSheet());
+    QVERIFY2(QString::fromLatin1(Profile::ServiceUrl).startsWith(QLatin1String("http://")),
+             "the window tests need the loopback build profile (tools/build.sh)");
+    StandIn::clearProxy();
+}
+
+void TestWin::init()
+{
+    data = new TestData;
+    QVERIFY(data->openDatabase());
+    settings = new Settings;
+    settings->plang = QStringLiteral("English");
+}
+
+void TestWin::cleanup()
+{
+    closeDialogs();
+    delete settings;
+    settings = nullptr;
+    delete data;
+    data = nullptr;
+    StandIn::clearProxy();
+}
+
+void TestWin::narrowLayout()
+{
+    Win win;
+    auto* grid = qobject_cast<QGridLayout*>(win.layout());
+    QVERIFY(grid);
+    const auto cell = [&] {
+        int row, column, rows, columns;
+        grid->getItemPosition(grid->indexOf(win.Side()), &row, &column, &rows, &columns);
+        return QPoint(column, row);
+    };
+    QCOMPARE(win.size(), QSize(900, 600));
+    QCOMPARE(cell(), QPoint(1, 0));
+    QCOMPARE(win.Side()->maximumWidth(), 350);
+
+    win.resize(650, 600);
+    QTRY_VERIFY(win.Narrow());
+    QCOMPARE(cell(), QPoint(0, 1));
+    QCOMPARE(win.Side()->maximumWidth(), QWIDGETSIZE_MAX);
+    QVERIFY(win.Main()->Narrow());
+
+    win.resize(651, 600);
+    QTRY_VERIFY(!win.Narrow());
+    QCOMPARE(cell(), QPoint(1, 0));
+    QCOMPARE(win.Side()->maximumWidth(), 350);
+    QVERIFY(!win.Main()->Narrow());
+
+    // The size grip follows the bottom-right corner.
+    auto* grip = win.findChild<QSizeGrip*>();
+    QVERIFY(grip);
+    QCOMPARE(grip->geometry().bottomRight(), QPoint(win.width() - 1, win.height() - 1));
+}
+
+void TestWin::keyTable_data()
+{
+    using WinInput::Action;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Action>("action");
+    QTest::newRow("Space") << int(Qt::Key_Space) << Action::TogglePlay;
+    QTest::newRow("media play") << int(Qt::Key_MediaPlay) << Action::TogglePlay;
+    QTest::newRow("[") << int(Qt::Key_BracketLeft) << Action::RateDown;
+    QTest::newRow("]") << int(Qt::Key_BracketRight) << Action::RateUp;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Action::Escape;
+    QTest::newRow("Return") << int(Qt::Key_Return) << Action::ToggleFullScreen;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << Action::ToggleFullScreen;
+    QTest::newRow("Left") << int(Qt::Key_Left) << Action::SeekBack;
+    QTest::newRow("Right") << int(Qt::Key_Right) << Action::SeekForward;
+    QTest::newRow("Up") << int(Qt::Key_Up) << Action::VolumeUp;
+    QTest::newRow("Down") << int(Qt::Key_Down) << Action::VolumeDown;
+    QTest::newRow("other keys do nothing") << int(Qt::Key_A) << Action::None;
+    QTest::newRow("media pause is not ours") << int(Qt::Key_MediaPause) << Action::None;
+}
+
+void TestWin::keyTable()
+{
+    QFETCH(int, key);
+    QFETCH(WinInput::Action, action);
+    QCOMPARE(WinInput::ForKey(key), action);
+}
+
+void TestWin::seekTargetsAreNotClamped_data()
+{
+    using WinInput::Action;
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("flag");
+    QTest::newRow("Left at 7 passes -3") << Action::SeekBack << 7 << -3 << 1;
+    QTest::newRow("Left at 100") << Action::SeekBack << 100 << 90 << 1;
+    QTest::newRow("Right at 0") << Action::SeekForward << 0 << 10 << 16;
+    QTest::newRow("Right near the end") << Action::SeekForward << 3595 << 3605 << 16;
+}
+
+void TestWin::seekTargetsAreNotClamped()
+{
+    QFETCH(WinInput::Action, action);
+    QFETCH(int, position);
+    QFETCH(int, target);
+    QFETCH(int, flag);
+    QCOMPARE(WinInput::SeekFor(action, position), std::make_pair(target, flag));
+}
+
+void TestWin::keysStepControlsAndWindowStates()
+{
+    Win win;
+    WFoot* foot = win.Main()->Foot();
+    key(&win, Qt::Key_Up);
+    QCOMPARE(foot->Gain()->Slider()->value(), 51);
+    QCOMPARE(settings->pgain, 51);
+    QCOMPARE(win.Engine()->Gain(), 0.51);
+    key(&win, Qt::Key_Down);
+    key(&win, Qt::Key_Down);
+    QCOMPARE(foot->Gain()->Slider()->value(), 49);
+
+    key(&win, Qt::Key_BracketLeft);
+    QCOMPARE(foot->Rate()->Slider()->value(), 4);
+    QCOMPARE(settings->prate, 4);
+    QCOMPARE(win.Engine()->Rate(), 0.9);
+    QCOMPARE(foot->Rate()->Label()->text(), QStringLiteral("0.9x"));
+    key(&win, Qt::Key_BracketRight);
+    QCOMPARE(foot->Rate()->Label()->text(), QStringLiteral("1.0x"));
+
+    // Escape does nothing in the normal state; Return toggles full screen both ways.
+    key(&win, Qt::Key_Escape);
+    QVERIFY(!(win.windowState() & Qt::WindowFullScreen));
+    key(&win, Qt::Key_Return);
+    QTRY_VERIFY(win.windowState() & Qt::WindowFullScreen);
+    QVERIFY(win.Main()->Head()->Normalise()->isVisibleTo(win.Main()->Head()));
+    QVERIFY(!win.Main()->Head()->FullScreen()->isVisibleTo(win.Main()->Head()));
+    key(&win, Qt::Key_Return);
+    QTRY_VERIFY(!(win.windowState() & Qt::WindowFullScreen));
+    key(&win, Qt::Key_Enter);
+    QTRY_VERIFY(win.windowState() & Qt::WindowFullScreen);
+    key(&win, Qt::Key_Escape);
+    QTRY_VERIFY(!(win.windowState() & Qt::WindowFullScreen));
+    QVERIFY(win.Main()->Head()->FullScreen()->isVisibleTo(win.Main()->Head()));
+
+    // A key reports activity: hidden bars come back.
+    idle(win.Main());
+    key(&win, Qt::Key_A);
+    QVERIFY(win.Main()->Head()->isVisible());
+}
+
+void TestWin::mouseOverThePicture()
+{
+    Win win;
+    WMain* main = win.Main();
+
+    // Double click toggles play/pause (which reports activity) and leaves the window state alone.
+    idle(main);
+    mouse(main, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    QVERIFY(main->Head()->isVisible());
+    QCOMPARE(win.windowState(), Qt::WindowNoState);
+
+    // Middle click toggles full screen.
+    mouse(main, QEvent::MouseButtonRelease, Qt::MiddleButton);
+    QTRY_VERIFY(win.windowState() & Qt::WindowFullScreen);
+    mouse(main, QEvent::MouseButtonRelease, Qt::MiddleButton);
+    QTRY_VERIFY(!(win.windowState() & Qt::WindowFullScreen));
+
+    // Dragging with the left button moves the window by the mouse's displacement.
+    const QPoint start = win.pos();
+    mouse(main, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(130, 90), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(main, &move);
+    QCOMPARE(win.pos(), start + QPoint(30, -10));
+    mouse(main, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(130, 90));
+    QMouseEvent after(QEvent::MouseMove, QPointF(10, 10), QPointF(200, 200), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(main, &after);
+    QCOMPARE(win.pos(), start + QPoint(30, -10));
+
+    // The right button does not start a drag.
+    mouse(main, QEvent::MouseButtonPress, Qt::RightButton, QPoint(100, 100));
+    QMouseEvent right(QEvent::MouseMove, QPointF(10, 10), QPointF(150, 150), Qt::NoButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(main, &right);
+    QCOMPARE(win.pos(), start + QPoint(30, -10));
+
+    // A resize of the picture gives the engine the new size in device pixels.
+    main->resize(400, 300);
+    QCOMPARE(win.Engine()->ViewWidth(), 400);
+    QCOMPARE(win.Engine()->ViewHeight(), 300);
+}
+
+void TestWin::wheelStepsTheVolume_data()
+{
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("up") << QPoint(0, 120) << 51;
+    QTest::newRow("down") << QPoint(0, -120) << 49;
+    QTest::newRow("horizontal only lowers") << QPoint(120, 0) << 49;
+}
+
+void TestWin::wheelStepsTheVolume()
+{
+    QFETCH(QPoint, delta);
+    QFETCH(int, volume);
+    Win win;
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(win.Main(), &wheel);
+    QCOMPARE(win.Main()->Foot()->Gain()->Slider()->value(), volume);
+}
+
+void TestWin::sidePanelToggle()
+{
+    Win win;
+    QVERIFY(win.Side()->isVisible());
+    win.Main()->Toggle()->click();
+    QVERIFY(win.Side()->isHidden());
+    QVERIFY(!win.Main()->PanelVisible());
+    win.Main()->Foot()->SideButton()->click();
+    QVERIFY(win.Side()->isVisible());
+    QVERIFY(win.Main()->PanelVisible());
+}
+
+void TestWin::onTopButton()
+{
+    Win win;
+    win.Main()->Head()->Pin()->click();
+    QVERIFY(win.OnTop());
+    QVERIFY(win.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(win.isVisible());
+    win.Main()->Head()->Pin()->click();
+    QVERIFY(!win.OnTop());
+    QVERIFY(!(win.windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(win.isVisible());
+}
+
+void TestWin::storedVolumeAndRateReachTheEngine()
+{
+    {
+        // Defaults equal the sliders' starting values, so no change fires; the engine still hears them.
+        Win win;
+        QCOMPARE(win.Engine()->Gain(), 0.5);
+        QCOMPARE(win.Engine()->Rate(), 1.0);
+    }
+    storeSetting(QStringLiteral("pgain"), "80");
+    storeSetting(QStringLiteral("prate"), "3");
+    Settings reloaded;
+    Win win;
+    QCOMPARE(win.Main()->Foot()->Gain()->Slider()->value(), 80);
+    QCOMPARE(win.Engine()->Gain(), 0.8);
+    QCOMPARE(win.Engine()->Rate(), 0.8);
+    QCOMPARE(win.Main()->Foot()->Rate()->Label()->text(), QStringLiteral("0.8x"));
+}
+
+void TestWin::rateWarningUntilUnderstood()
+{
+    Win win;
+    win.Rate(6);
+    QList<WDialog*> dialogs = openDialogs();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogText(dialogs.first()).contains(QStringLiteral("Rate Computation.")));
+    QPushButton* understand = dialogs.first()->findChild<QPushButton*>();
+    QVERIFY(understand);
+    understand->click();
+    QVERIFY(settings->pratea);
+    QCOMPARE(stored(QStringLiteral("pratea")), QByteArray("1"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    win.Rate(7);
+    QVERIFY(openDialogs().isEmpty());
+    // Stepping down to 1.0x or below never warns.
+    settings->pratea = false;
+    win.Rate(5);
+    QVERIFY(openDialogs().isEmpty());
+}
+
+void TestWin::focusResumesWithPauseOnFocus()
+{
+    Win win;
+    settings->ppause = false;
+    idle(win.Main());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&win, &activate);
+    QVERIFY(win.Main()->Head()->isHidden());
+
+    settings->ppause = true;
+    QApplication::sendEvent(&win, &activate);
+    QVERIFY(win.Main()->Head()->isVisible());
+}
+
+void TestWin::closingStoresRateAndVolume()
+{
+    Win win;
+    win.Main()->Foot()->Gain()->Slider()->setValue(70);
+    win.Main()->Foot()->Rate()->Slider()->setValue(3);
+    QCOMPARE(stored(QStringLiteral("pgain")), QByteArray());
+    // Closing ends the application's event loop; a guard ends it too if closing forgets to.
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&guardFired] {
+        guardFired = true;
+        QCoreApplication::quit();
+    });
+    guard.start(20000);
+    QTimer::singleShot(0, win.Main()->Head()->Exit(), &QPushButton::click);
+    QCoreApplication::exec();
+    QVERIFY(!guardFired);
+    QVERIFY(win.isHidden());
+    QCOMPARE(stored(QStringLiteral("pgain")), QByteArray("70"));
+    QCOMPARE(stored(QStringLiteral("prate")), QByteArray("3"));
+}
+
+void TestWin::databaseErrorDialog()
+{
+    Win win;
+    QVERIFY(!Win::DbError(QSqlError()));
+    QVERIFY(openDialogs().isEmpty());
+
+    QSqlQuery broken;
+    QVERIFY(!broken.exec(QStringLiteral("SELECT * FROM nowhere")));
+    QCOMPARE(broken.lastError().type(), QSqlError::StatementError);
+    QVERIFY(Win::DbError(broken.lastError()));
+    const QList<WDialog*> dialogs = openDialogs();
+    QCOMPARE(dialogs.size(), 1);
+    const QString text = dialogText(dialogs.first());
+    QVERIFY2(text.contains(QStringLiteral("DB 2 Error.")) || text.contains(QStringLiteral(" 2")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
+    QVERIFY(dialogs.first()->findChild<QPushButton*>());
+}
+
+void TestWin::versionCheck_data()
+{
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<int>("notice");
+    QTest::newRow("30-34 shows the new-version notice") << QJsonObject{{"version", "30-34"}} << 1;
+    QTest::newRow("34-34 requires the update") << QJsonObject{{"version", "34-34"}} << 550;
+    QTest::newRow("34 alone") << QJsonObject{{"version", "34"}} << 0;
+    QTest::newRow("33-33") << QJsonObject{{"version", "33-33"}} << 0;
+    QTest::newRow("a-b") << QJsonObject{{"version", "a-b"}} << 0;
+    QTest::newRow("network error") << QJsonObject{{"version_drop", true}} << 0;
+    QTest::newRow("server error with a newer body")
+        << QJsonObject{{"version", "34-34"}, {"version_status", 500}} << 0;
+}
+
+void TestWin::versionCheck()
+{
+    QFETCH(QJsonObject, answer);
+    QFETCH(int, notice);
+    StandIn service;
+    QVERIFY(service.start());
+    QVERIFY(service.configure(answer));
+    service.useAsProxy();
+
+    Win win;
+    // Qt itself retries a GET whose connection was dropped, so a network error may take several requests.
+    QTRY_VERIFY(!service.requests(QStringLiteral("/player/")).isEmpty());
+    const QJsonObject request = service.requests(QStringLiteral("/player/")).first().toObject();
+    QCOMPARE(request.value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
+    QCOMPARE(request.value(QStringLiteral("host")).toString(),
+             QUrl(QLatin1String(Profile::ServiceUrl)).host());
+    const QUrlQuery query(request.value(QStringLiteral("query_string")).toString());
+    QCOMPARE(query.queryItemValue(QStringLiteral("v")), QStringLiteral("33"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("u")), QLatin1String(Profile::BuildId));
+
+    MError* error = win.Main()->Error();
+    if (notice == 0) {
+        // Give a wrong answer time to show itself before concluding nothing happened.
+        QTest::qWait(300);
+        QVERIFY(error->isHidden());
+        QVERIFY(win.Side()->isVisible());
+        return;
+    }
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(error->Text()->text(), MError::Describe(notice, 0, QString()).text);
+    QCOMPARE(error->ShowsYellowIcon(), notice == 1);
+    QCOMPARE(error->HelpButton()->isVisibleTo(error), true);
+    QCOMPARE(win.Side()->isVisible(), notice == 1);
+}
+
+void TestWin::mediaKeyReachesPlayPause()
+{
+    if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus: run under dbus-run-session");
+    Win win;
+    idle(win.Main());
+    QDBusConnection other =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("remote"));
+    QVERIFY(other.isConnected());
+    QDBusInterface player(QStringLiteral("org.mpris.MediaPlayer2.velmora"),
+                          QStringLiteral("/org/mpris/MediaPlayer2"),
+                          QStringLiteral("org.mpris.MediaPlayer2.Player"), other);
+    QVERIFY(player.isValid());
+    player.asyncCall(QStringLiteral("PlayPause"));
+    // Play/pause reports activity, which brings the hidden bars back.
+    QTRY_VERIFY(win.Main()->Head()->isVisible());
+    QDBusConnection::disconnectFromBus(QStringLiteral("remote"));
+}
+
+QTEST_MAIN(TestWin)
+#include "tst_win.moc"

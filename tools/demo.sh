@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, starts the stand-in content service and runs the player against it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/tools/setup.sh"
+bash "$top/tools/build.sh"
+demo=$top/.demo
+mkdir -p "$demo"
+/usr/bin/python3 "$top/service/standin.py" --port 0 --root "$demo" --log "$demo/requests.log" >"$demo/port" &
+service=$!
+trap 'kill $service 2>/dev/null || true' EXIT
+for _ in $(seq 50); do grep -q PORT "$demo/port" 2>/dev/null && break; sleep 0.1; done
+port=$(awk '/PORT/ {print $2}' "$demo/port")
+# The player keeps the desktop's proxy configuration; the stand-in answers for the .test hosts.
+export http_proxy=http://127.0.0.1:$port no_proxy=127.0.0.1,localhost
+export XDG_DATA_HOME=$demo/data
+echo "Stand-in service on port $port; player data in $XDG_DATA_HOME"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: starting the player under Xvfb (set DISPLAY to see it)."
+    exec_cmd=(xvfb-run -a -s "-screen 0 1600x1000x24")
+else
+    exec_cmd=()
+fi
+"${exec_cmd[@]}" "${BUILD_DIR:-$top/build}/velmora"

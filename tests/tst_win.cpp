@@ -20,8 +20,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -524,11 +524,12 @@ void TestWin::mediaKeyReachesPlayPause()
     QDBusConnection other =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("remote"));
     QVERIFY(other.isConnected());
-    QDBusInterface player(QStringLiteral("org.mpris.MediaPlayer2.velmora"),
-                          QStringLiteral("/org/mpris/MediaPlayer2"),
-                          QStringLiteral("org.mpris.MediaPlayer2.Player"), other);
-    QVERIFY(player.isValid());
-    player.asyncCall(QStringLiteral("PlayPause"));
+    // Our own unique bus name reaches the player object whichever well-known name it got. The call is
+    // asynchronous because the object answers on this very thread.
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QDBusConnection::sessionBus().baseService(), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("PlayPause"));
+    other.asyncCall(call);
     // Play/pause reports activity, which brings the hidden bars back.
     QTRY_VERIFY(win.Main()->Head()->isVisible());
     QDBusConnection::disconnectFromBus(QStringLiteral("remote"));

@@ -160,16 +160,14 @@ int LanguageRow(const QStringList& names, const QString& preferred)
     return row >= 0 ? row : 1;
 }
 
-QString PreferredLanguage()
+QString PreferredLanguage(const QString& configured, QLocale::Language system)
 {
-    const QString preferred = QString::fromLatin1(Profile::PreferredLanguage);
-    if (!preferred.isEmpty()) return preferred;
-    return QLocale::languageToString(QLocale::system().language());
+    return configured.isEmpty() ? QLocale::languageToString(system) : configured;
 }
 
-void ChooseLanguage(Settings& settings)
+void ChooseLanguage(Settings& settings, const QString& languages)
 {
-    const QStringList names = QString::fromLatin1(Profile::Languages).split(QLatin1Char('&'));
+    const QStringList names = languages.split(QLatin1Char('&'));
     if (names.size() == 1) {
         settings.SaveLanguage(names.first());
         return;
@@ -178,7 +176,8 @@ void ChooseLanguage(Settings& settings)
     dialog.Title(QLatin1String(Profile::AppName) + QStringLiteral(" Language"));
     auto* list = new QListWidget;
     list->addItems(names);
-    list->setCurrentRow(LanguageRow(names, PreferredLanguage()));
+    list->setCurrentRow(LanguageRow(
+        names, PreferredLanguage(QLatin1String(Profile::PreferredLanguage), QLocale::system().language())));
     dialog.Body(list);
     // No translation is loaded yet, so the button's text is a plain literal.
     dialog.Button(QStringLiteral("Select"), [&dialog] { dialog.setResult(1); });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BuildProfile.h"
+
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +22,10 @@ QString StyleSheet();
 // The row preselected in the first-start language list: the first name equal to the preferred
 // one, else row 1 (not 0).
 int LanguageRow(const QStringList& names, const QString& preferred);
-// The build's preferred language, or the English name of the system locale's language.
-QString PreferredLanguage();
-// Asks for the language on the very first start and stores it.
-void ChooseLanguage(Settings& settings);
+// The build's preferred language when it has one, otherwise the English name of the system's language.
+QString PreferredLanguage(const QString& configured, QLocale::Language system);
+// Asks for the language on the very first start and stores it; a list of one name is stored without asking.
+void ChooseLanguage(Settings& settings, const QString& languages = QLatin1String(Profile::Languages));
 // Installs ":/qm/<language>", sets the help base and the direction flag; returns the translator
 // (owned by the caller), or null when none could be loaded.
 QTranslator* InstallTranslation(Settings& settings);

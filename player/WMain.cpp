@@ -73,6 +73,8 @@ void WMain::ShowError(int code, int value, const QString& text)
 {
     Clear();
     error->Show(code, value, text);
+    // The title bar stays usable above the overlay.
+    head->raise();
 }
 
 void WMain::ShowIdle()

@@ -50,6 +50,9 @@ private slots:
     void languageRow_data();
     void languageRow();
     void firstStartOffersTheListWithFarsiCurrent();
+    void singleLanguageIsStoredWithoutAsking();
+    void preferredLanguage_data();
+    void preferredLanguage();
     void translationSetsDirectionAndHelpBase_data();
     void translationSetsDirectionAndHelpBase();
     void missingTranslationShowsKeys();
@@ -107,6 +110,38 @@ void TestStartup::firstStartOffersTheListWithFarsiCurrent()
     QCOMPARE(settings.plang, QStringLiteral("Farsi"));
     Settings reloaded;
     QCOMPARE(reloaded.plang, QStringLiteral("Farsi"));
+}
+
+void TestStartup::singleLanguageIsStoredWithoutAsking()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    // A dialog here would block the test, so its absence is what lets this return.
+    Startup::ChooseLanguage(settings, QStringLiteral("Kurdi"));
+    QCOMPARE(settings.plang, QStringLiteral("Kurdi"));
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+}
+
+void TestStartup::preferredLanguage_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QLocale::Language>("system");
+    QTest::addColumn<QString>("preferred");
+    QTest::newRow("build value wins") << "fa" << QLocale::English << "fa";
+    QTest::newRow("empty: English system locale") << "" << QLocale::English << "English";
+    QTest::newRow("empty: Persian system locale") << "" << QLocale::Persian << "Persian";
+}
+
+void TestStartup::preferredLanguage()
+{
+    QFETCH(QString, configured);
+    QFETCH(QLocale::Language, system);
+    QFETCH(QString, preferred);
+    QCOMPARE(Startup::PreferredLanguage(configured, system), preferred);
+    // With "English&Farsi" an English system preselects English; "Persian" matches no name and gives row 1.
+    QCOMPARE(Startup::LanguageRow({"English", "Farsi"}, preferred),
+             preferred == QLatin1String("English") ? 0 : 1);
 }
 
 void TestStartup::translationSetsDirectionAndHelpBase_data()

@@ -200,6 +200,11 @@ ROUTES = [
     Route(("GET",), SERVICE, path_is("/player/"), answer_version),
 ]
 
+# Routes of the course documents and pictures, and of the download hosts, live in sibling modules; each
+# gets this module (its Route, Response, DROP, SERVICE, DOWNLOAD, path helpers) and returns its routes.
+for _module in ("courses", "downloads"):
+    ROUTES += __import__(_module).routes(sys.modules[__name__])
+
 
 def route(request: Request, context: Context):
     kind = host_kind(request.host)

@@ -1,0 +1,5 @@
+"""Course documents and pictures of the stand-in content service (see standin.py for the route model)."""
+
+
+def routes(core):
+    return []

@@ -1,10 +1,135 @@
 #include "library/WContent.h"
 
-WContent::WContent(int kindCode, QWidget* parent) : WSearch(parent), kind(kindCode) {}
+#include "BuildProfile.h"
+#include "app/Shared.h"
+#include "library/CourseDocument.h"
+#include "library/SCourse.h"
+#include "library/SearchRule.h"
+#include "library/WSegHead.h"
+#include "library/WSegment.h"
+#include "store/Settings.h"
+
+#include <QDesktopServices>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+// Titles are cut to this width of the shared metrics, which are scaled to hold about 29 characters.
+constexpr int titleWidth = 2300;
+// Opacity of a segment's arrow while its selected entry keeps it from closing, and otherwise.
+constexpr qreal lockedArrow = 0.3;
+constexpr qreal freeArrow = 0.999;
+} // namespace
+
+// A bare record has no row to build.
+WContent::WContent(int kindCode, QWidget* parent) : WSearch(parent), kind(kindCode), rowBuilt(true) {}
+
+WContent::WContent(int kindCode, int displayNumber, const QJsonObject& entry, WSegment* owner, WExam* gating,
+                   SCourse* contents)
+    : WSearch(nullptr), kind(kindCode), gate(gating), segment(owner), page(contents), number(displayNumber)
+{
+    using namespace CourseDocument;
+    title = readString(entry.value(QLatin1String("name")));
+    desc = readString(entry.value(QLatin1String("desc")));
+    type = readString(entry.value(QLatin1String("type")));
+    name = SearchRule::Copy(title);
+    description = SearchRule::Copy(desc);
+    id = readId(entry.value(QLatin1String("_id")));
+    duration = durationSeconds(entry, roleOfType(type));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 6, 15, 6);
+    layout->setSpacing(0);
+    if (!segment) BuildRow();
+}
+
+void WContent::BuildRow()
+{
+    if (rowBuilt) return;
+    rowBuilt = true;
+    using namespace CourseDocument;
+    const QString mark = directionMark(Settings::get().ltr);
+    auto* row = new QWidget;
+    row->setCursor(Qt::PointingHandCursor);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    auto* nameLabel =
+        new QLabel(mark + Shared::Metrics().elidedText(QString::number(number) + QStringLiteral(". ") + title,
+                                                       Qt::ElideRight, titleWidth));
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setToolTip(title);
+    rowLayout->addWidget(nameLabel);
+    rowLayout->addStretch();
+    const QString time = durationText(duration);
+    if (!time.isEmpty()) {
+        auto* timeLabel = new QLabel(time);
+        timeLabel->setObjectName(QStringLiteral("time"));
+        timeLabel->setContentsMargins(4, 3, 4, 0);
+        rowLayout->addWidget(timeLabel);
+    }
+    auto* icon = new QLabel;
+    icon->setPixmap(Shared::Icons().value(type));
+    rowLayout->addWidget(icon);
+    layout()->addWidget(row);
+
+    if (hasText(desc)) {
+        descLabel = NewDescription(descriptionHtml(desc, mark));
+        descLabel->setContentsMargins(0, 5, 0, 0);
+        descLabel->setVisible(selected);
+        layout()->addWidget(descLabel);
+    }
+    // Only the search copy is needed from here on.
+    desc.clear();
+}
+
+QLabel* WContent::NewDescription(const QString& html)
+{
+    auto* label = new QLabel(html);
+    label->setObjectName(QStringLiteral("desc"));
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(label, &QLabel::linkActivated, label, [](const QString& link) {
+        const QUrl url(link);
+        if (CourseDocument::openableLink(url)) QDesktopServices::openUrl(url);
+    });
+    return label;
+}
 
 bool WContent::Search(const QString& text)
 {
-    const bool match = text.isEmpty() || name.contains(text) || description.contains(text);
+    const bool match = SearchRule::Matches(name, description, text);
     setVisible(match);
     return match;
+}
+
+void WContent::SetSelected(bool select)
+{
+    selected = select;
+    BuildRow();
+    setStyleSheet(selected ? QStringLiteral("WContent {background: %1} #name {font-weight: bold} "
+                                            "#desc, #time, #name {color: %2}")
+                                 .arg(QLatin1String(Profile::AccentColor), QLatin1String(Profile::TextColor))
+                           : QString());
+    if (descLabel) descLabel->setVisible(selected);
+    if (!segment) return;
+    segment->head->clickable = !selected;
+    segment->head->arrowOpacity->setOpacity(selected ? lockedArrow : freeArrow);
+    segment->holdsSelection = selected;
+    if (selected) segment->SetOpen(true);
+}
+
+void WContent::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) Open();
+}
+
+void WContent::Open()
+{
+    if (page && page->openEntry) page->openEntry(this);
 }

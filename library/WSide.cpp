@@ -1,8 +1,20 @@
 #include "library/WSide.h"
 
 #include "app/Win.h"
+#include "library/CourseLibrary.h"
+#include "library/CoursePackage.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
+#include "library/SWelcome.h"
 #include "store/Settings.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 WSide::WSide(Win* owner) : QFrame(owner), window(owner)
@@ -13,8 +25,131 @@ WSide::WSide(Win* owner) : QFrame(owner), window(owner)
     setLayoutDirection(Settings::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+
+    courses = new SCourses(window);
+    layout->addWidget(courses);
+    welcome = new SWelcome;
+    layout->addWidget(welcome);
+    if (window) connect(courses, &SCourses::Open, window, &Win::Course);
+    connect(courses, &SCourses::Changed, this, &WSide::ShowCourses);
+    connect(courses->AddButton(), &QPushButton::clicked, this, &WSide::ChooseCourses);
+    connect(welcome->AddButton(), &QPushButton::clicked, this, &WSide::ChooseCourses);
+
+    courses->hide();
+    welcome->hide();
+    if (!courses->Load()) welcome->show();
 }
 
-void WSide::Init() {}
+void WSide::Init()
+{
+    // The download list and the settings page join here, before the contents page, once they exist.
+    contents = new SCourse(nullptr, this);
+    layout->addWidget(contents);
+    if (window) {
+        contents->openEntry = [this](WContent* entry) { window->OpenEntry(entry); };
+        contents->deleteFiles = [this](WMedia* entry) { window->DeleteMediaFiles(entry); };
+        connect(contents->Back(), &QPushButton::clicked, window, &Win::CloseCourse);
+    }
+}
 
-void WSide::ShowCourses() {}
+void WSide::ShowCourses()
+{
+    if (contents) contents->hide();
+    courses->hide();
+    welcome->hide();
+    if (!courses->Load()) welcome->show();
+}
+
+void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
+                       const QJsonObject& user)
+{
+    courses->setEnabled(false);
+    courses->hide();
+    welcome->hide();
+    if (contents) contents->Show(folder, info, data, user);
+}
+
+QString WSide::DefaultStorage()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Velmora");
+}
+
+void WSide::ChooseCourses()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Choose Course Package"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+        tr("Course Packages (*.velmora)"));
+    if (!file.isEmpty()) AddCourses(file);
+}
+
+bool WSide::AddCourses(const QString& file)
+{
+    CoursePackage package;
+    if (!readPackage(file, package)) return false;
+    const QString start = DefaultStorage();
+    // The chooser opens inside the default folder, so accepting it as offered gives the default.
+    QDir().mkpath(start);
+    const QString base = QFileDialog::getExistingDirectory(this, tr("Choose Storage Folder"), start,
+                                                           QFileDialog::ShowDirsOnly);
+    if (base.isEmpty()) return false;
+    return AddCourses(file, base);
+}
+
+bool WSide::AddCourses(const QString& file, const QString& base)
+{
+    CoursePackage package;
+    if (!readPackage(file, package)) return false;
+    if (!QDir().mkpath(base)) {
+        message(tr("Storage Folder %1.").arg(QDir::toNativeSeparators(base).toHtmlEscaped()));
+        return false;
+    }
+    const CourseLibrary::Added result = CourseLibrary::Add(package, base);
+    if (result.error.isValid()) {
+        Win::DbError(result.error);
+        return false;
+    }
+    if (!result.present.isEmpty()) {
+        QStringList names;
+        for (const QString& name : result.present)
+            names << name.toHtmlEscaped();
+        message(tr("Courses Present %1.").arg(names.join(QStringLiteral("<br>"))));
+    }
+    // An open course keeps the panel; the list is rebuilt when it is closed.
+    if (!result.added.isEmpty() && !(window && window->CourseOpen())) ShowCourses();
+    return !result.added.isEmpty();
+}
+
+bool WSide::readPackage(const QString& file, CoursePackage& package)
+{
+    QFile input(file);
+    const QString shown = QFileInfo(file).fileName().toHtmlEscaped();
+    if (!input.open(QIODevice::ReadOnly)) {
+        message(tr("Package Unreadable %1.").arg(shown));
+        return false;
+    }
+    // One byte past the limit is enough to tell an oversized file.
+    package = CoursePackage::Read(input.read(CoursePackage::maxBytes + 1));
+    switch (package.problem) {
+    case CoursePackage::Problem::None:
+        return true;
+    case CoursePackage::Problem::Foreign:
+        message(tr("Package Foreign %1.").arg(shown));
+        break;
+    case CoursePackage::Problem::PackageId:
+        message(tr("Package Identifier %1.").arg(shown));
+        break;
+    case CoursePackage::Problem::Empty:
+        message(tr("Package Empty %1.").arg(shown));
+        break;
+    case CoursePackage::Problem::Course:
+        message(tr("Package Course %1 %2.").arg(shown).arg(package.badCourse + 1));
+        break;
+    }
+    return false;
+}
+
+void WSide::message(const QString& text)
+{
+    auto* dialog = new WDialog(window);
+    dialog->Message(text, true);
+}

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QDir>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
 
+class CoursePackage;
 class QVBoxLayout;
+class SCourse;
+class SCourses;
+class SWelcome;
 class Win;
 
 // The side panel beside the player area: the library's pages, one visible at a time.
@@ -14,9 +21,36 @@ public:
 
     // Creates the pages that need the player area; called once the window has it.
     void Init();
+    // Back to the library: every page hidden, then the course list rebuilt (or the welcome page).
     void ShowCourses();
+    // A course was opened: its contents replace the list.
+    void ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& contents,
+                    const QJsonObject& user);
+
+    // Adds the courses of a package file (the "Add Course" buttons, a file dropped on the window):
+    // asks for the storage folder, writes the courses that are new and says what was not added.
+    // False when nothing was added.
+    bool AddCourses(const QString& file);
+    // As above with the storage folder already chosen; each course gets its own folder inside it.
+    bool AddCourses(const QString& file, const QString& base);
+    // Asks for a package file, then adds it.
+    void ChooseCourses();
+
+    // Where course folders go unless the user picks another place: "Velmora" in the user's videos.
+    static QString DefaultStorage();
+
+    SCourses* Courses() const { return courses; }
+    SWelcome* Welcome() const { return welcome; }
+    SCourse* Contents() const { return contents; }
 
 private:
+    // The package in the file, or a dialog saying why there is none.
+    bool readPackage(const QString& file, CoursePackage& package);
+    void message(const QString& text);
+
     Win* window;
     QVBoxLayout* layout;
+    SCourses* courses;
+    SWelcome* welcome;
+    SCourse* contents = nullptr;
 };

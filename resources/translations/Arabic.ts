@@ -155,6 +155,10 @@
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -515,6 +519,76 @@
     <message>
         <source>Exam Active.</source>
         <translation>لم ينتهِ الاختبار بعد.</translation>
+    </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>تعذّر حذف الملفات:</translation>
+    </message>
+</context>
+<context>
+    <name>SWelcome</name>
+    <message>
+        <source>Courses List</source>
+        <translation>قائمة الدورات</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>لا توجد أي دورة في مكتبتك بعد.</translation>
+    </message>
+    <message>
+        <source>Courses Origin.</source>
+        <translation>تأتي الدورات كملفات حزم ‎.velmora من صفحة التنزيل الخاصة بكل دورة على الموقع. أضف واحدًا بالزر أدناه أو أفلته على هذه النافذة.</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>اختر حزمة الدورة</translation>
+    </message>
+    <message>
+        <source>Course Packages (*.velmora)</source>
+        <translation>حزم الدورات (*.velmora)</translation>
+    </message>
+    <message>
+        <source>Choose Storage Folder</source>
+        <translation>اختر مجلد التخزين</translation>
+    </message>
+    <message>
+        <source>Package Unreadable %1.</source>
+        <translation>تعذرت قراءة الملف %1.</translation>
+    </message>
+    <message>
+        <source>Package Foreign %1.</source>
+        <translation>الملف %1 ليس حزمة دورة. حزم الدورات هي ملفات ‎.velmora من صفحة تنزيل الدورة.</translation>
+    </message>
+    <message>
+        <source>Package Identifier %1.</source>
+        <translation>حزمة الدورة %1 تالفة: معرّف الحزمة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Package Empty %1.</source>
+        <translation>لا تحتوي حزمة الدورة %1 على أي دورة.</translation>
+    </message>
+    <message>
+        <source>Package Course %1 %2.</source>
+        <translation>حزمة الدورة %1 تالفة: الدورة رقم %2 فيها غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Storage Folder %1.</source>
+        <translation>تعذر إنشاء مجلد التخزين %1.</translation>
+    </message>
+    <message>
+        <source>Courses Present %1.</source>
+        <translation>هذه الدورات موجودة في مكتبتك مسبقًا وتُركت كما هي:&lt;br&gt;%1</translation>
     </message>
 </context>
 </TS>

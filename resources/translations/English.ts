@@ -155,6 +155,10 @@
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -515,6 +519,76 @@
     <message>
         <source>Exam Active.</source>
         <translation>The exam is not over.</translation>
+    </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>The files could not be deleted:</translation>
+    </message>
+</context>
+<context>
+    <name>SWelcome</name>
+    <message>
+        <source>Courses List</source>
+        <translation>Courses List</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>There are no courses in your library yet.</translation>
+    </message>
+    <message>
+        <source>Courses Origin.</source>
+        <translation>Courses come as .velmora package files from each course&apos;s download page on the web site. Add one with the button below or drop it on this window.</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>Choose Course Package</translation>
+    </message>
+    <message>
+        <source>Course Packages (*.velmora)</source>
+        <translation>Course Packages (*.velmora)</translation>
+    </message>
+    <message>
+        <source>Choose Storage Folder</source>
+        <translation>Choose Storage Folder</translation>
+    </message>
+    <message>
+        <source>Package Unreadable %1.</source>
+        <translation>The file %1 could not be read.</translation>
+    </message>
+    <message>
+        <source>Package Foreign %1.</source>
+        <translation>The file %1 is not a course package. Course packages are .velmora files from a course&apos;s download page.</translation>
+    </message>
+    <message>
+        <source>Package Identifier %1.</source>
+        <translation>The course package %1 is damaged: its package identifier is not valid.</translation>
+    </message>
+    <message>
+        <source>Package Empty %1.</source>
+        <translation>The course package %1 holds no course.</translation>
+    </message>
+    <message>
+        <source>Package Course %1 %2.</source>
+        <translation>The course package %1 is damaged: course %2 in it is not valid.</translation>
+    </message>
+    <message>
+        <source>Storage Folder %1.</source>
+        <translation>The storage folder %1 could not be created.</translation>
+    </message>
+    <message>
+        <source>Courses Present %1.</source>
+        <translation>These courses are already in your library and were left as they are:&lt;br&gt;%1</translation>
     </message>
 </context>
 </TS>

@@ -155,6 +155,10 @@
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -515,6 +519,76 @@
     <message>
         <source>Exam Active.</source>
         <translation>آزمون هنوز به پایان نرسیده است.</translation>
+    </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>فایل‌ها حذف نشدند:</translation>
+    </message>
+</context>
+<context>
+    <name>SWelcome</name>
+    <message>
+        <source>Courses List</source>
+        <translation>فهرست دوره‌ها</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>تنظیمات</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>هنوز هیچ دوره‌ای در کتابخانه شما نیست.</translation>
+    </message>
+    <message>
+        <source>Courses Origin.</source>
+        <translation>دوره‌ها به شکل فایل‌های بسته ‎.velmora از صفحه دریافت هر دوره در وب‌سایت به دست می‌آیند. با دکمه زیر یکی را اضافه کنید یا آن را روی همین پنجره رها کنید.</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>انتخاب بسته دوره</translation>
+    </message>
+    <message>
+        <source>Course Packages (*.velmora)</source>
+        <translation>بسته‌های دوره (*.velmora)</translation>
+    </message>
+    <message>
+        <source>Choose Storage Folder</source>
+        <translation>انتخاب پوشه ذخیره</translation>
+    </message>
+    <message>
+        <source>Package Unreadable %1.</source>
+        <translation>فایل %1 خوانده نشد.</translation>
+    </message>
+    <message>
+        <source>Package Foreign %1.</source>
+        <translation>فایل %1 بسته دوره نیست. بسته‌های دوره فایل‌های ‎.velmora هستند که از صفحه دریافت هر دوره گرفته می‌شوند.</translation>
+    </message>
+    <message>
+        <source>Package Identifier %1.</source>
+        <translation>بسته دوره %1 خراب است: شناسه بسته آن معتبر نیست.</translation>
+    </message>
+    <message>
+        <source>Package Empty %1.</source>
+        <translation>بسته دوره %1 هیچ دوره‌ای ندارد.</translation>
+    </message>
+    <message>
+        <source>Package Course %1 %2.</source>
+        <translation>بسته دوره %1 خراب است: دوره شماره %2 آن معتبر نیست.</translation>
+    </message>
+    <message>
+        <source>Storage Folder %1.</source>
+        <translation>پوشه ذخیره %1 ساخته نشد.</translation>
+    </message>
+    <message>
+        <source>Courses Present %1.</source>
+        <translation>این دوره‌ها از قبل در کتابخانه شما هستند و بدون تغییر ماندند:&lt;br&gt;%1</translation>
     </message>
 </context>
 </TS>

@@ -155,6 +155,10 @@
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -515,6 +519,76 @@
     <message>
         <source>Exam Active.</source>
         <translation>تاقیکردنەوەکە هێشتا کۆتایی نەهاتووە.</translation>
+    </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>فایلەکان نەسڕانەوە:</translation>
+    </message>
+</context>
+<context>
+    <name>SWelcome</name>
+    <message>
+        <source>Courses List</source>
+        <translation>لیستی خولەکان</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>ڕێکخستنەکان</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>هێشتا هیچ خولێک لە کتێبخانەکەتدا نییە.</translation>
+    </message>
+    <message>
+        <source>Courses Origin.</source>
+        <translation>خولەکان وەک فایلی پاکێجی ‎.velmora لە پەڕەی داگرتنی هەر خولێک لە ماڵپەڕەکەوە دێن. بە دوگمەی خوارەوە یەکێک زیاد بکە یان فڕێی بدە سەر ئەم پەنجەرەیە.</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>هەڵبژاردنی پاکێجی خول</translation>
+    </message>
+    <message>
+        <source>Course Packages (*.velmora)</source>
+        <translation>پاکێجەکانی خول (*.velmora)</translation>
+    </message>
+    <message>
+        <source>Choose Storage Folder</source>
+        <translation>هەڵبژاردنی بوخچەی هەڵگرتن</translation>
+    </message>
+    <message>
+        <source>Package Unreadable %1.</source>
+        <translation>فایلی %1 نەخوێندرایەوە.</translation>
+    </message>
+    <message>
+        <source>Package Foreign %1.</source>
+        <translation>فایلی %1 پاکێجی خول نییە. پاکێجەکانی خول فایلی ‎.velmora ن کە لە پەڕەی داگرتنی خولەوە وەردەگیرێن.</translation>
+    </message>
+    <message>
+        <source>Package Identifier %1.</source>
+        <translation>پاکێجی خولی %1 تێکچووە: ناسنامەی پاکێجەکەی دروست نییە.</translation>
+    </message>
+    <message>
+        <source>Package Empty %1.</source>
+        <translation>پاکێجی خولی %1 هیچ خولێکی تێدا نییە.</translation>
+    </message>
+    <message>
+        <source>Package Course %1 %2.</source>
+        <translation>پاکێجی خولی %1 تێکچووە: خولی ژمارە %2 تێیدا دروست نییە.</translation>
+    </message>
+    <message>
+        <source>Storage Folder %1.</source>
+        <translation>بوخچەی هەڵگرتنی %1 دروست نەکرا.</translation>
+    </message>
+    <message>
+        <source>Courses Present %1.</source>
+        <translation>ئەم خولانە پێشتر لە کتێبخانەکەتدا هەن و وەک خۆیان هێڵدرانەوە:&lt;br&gt;%1</translation>
     </message>
 </context>
 </TS>

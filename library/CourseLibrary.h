@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+class CoursePackage;
+
+// The library's rows and files outside the list's widgets: adding a package's courses, and removing
+// what the program stored for a course.
+namespace CourseLibrary {
+
+struct Added
+{
+    QStringList added;   // names of the courses written
+    QStringList present; // names of the courses already in the library, left as they were
+    QSqlError error;     // set when nothing was written because a statement failed
+};
+
+// The storage folder a course of a package gets inside the chosen base folder.
+QString CourseFolder(const QString& base, const QByteArray& cid);
+
+// Writes every course of the package that is not in the library yet, all or none: lid, cid, the course's
+// info document and its storage folder; data, sync and last stay empty, so the first opening fetches
+// the documents. The course folders are created once the rows are in.
+Added Add(const CoursePackage& package, const QString& base);
+
+// The names of a course's own media files: both variants of every entry with an identifier.
+QStringList MediaFiles(const QJsonArray& contents);
+
+// Removes the course's media files and its pictures folder from its storage folder, then the folder
+// itself if nothing else is left in it. Other files stay: the folder may be one the user keeps other
+// things in. False when something of ours could not be removed.
+bool DeleteFiles(const QString& folder, const QJsonArray& contents);
+
+} // namespace CourseLibrary

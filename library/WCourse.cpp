@@ -1,0 +1,183 @@
+#include "library/WCourse.h"
+
+#include "app/Access.h"
+#include "app/Shared.h"
+#include "app/Win.h"
+#include "library/CourseDocument.h"
+#include "library/CourseLibrary.h"
+#include "library/SearchRule.h"
+#include "library/WAction.h"
+#include "store/Settings.h"
+#include "widgets/WDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+// Titles are cut at this width of the shared metrics (about 29 characters), not at the panel's edge,
+// so one measurement serves every entry.
+constexpr int titleWidth = 2300;
+
+QJsonArray storedContents(const QByteArray& lid, const QByteArray& cid)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    if (!query.exec() || !query.next()) return {};
+    return CourseDocument::parseArray(query.value(0).toByteArray());
+}
+} // namespace
+
+WCourse::WCourse(Win* owner, const QSqlQuery& row) : window(owner)
+{
+    lid = row.value(QStringLiteral("lid")).toByteArray();
+    cid = row.value(QStringLiteral("cid")).toByteArray();
+    path = row.value(QStringLiteral("path")).toString();
+    const QJsonObject info = CourseDocument::parseObject(row.value(QStringLiteral("info")).toByteArray());
+    const QString title = CourseDocument::readString(info.value(QLatin1String("name")));
+    const QString desc = CourseDocument::readString(info.value(QLatin1String("desc")));
+    name = SearchRule::Copy(title);
+    description = SearchRule::Copy(desc);
+    const QChar mark = CourseDocument::directionMark(Settings::get().ltr);
+
+    setObjectName(QStringLiteral("course"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    nameLabel = new QLabel(Shared::Metrics().elidedText(mark + title, Qt::ElideRight, titleWidth));
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setCursor(Qt::PointingHandCursor);
+    nameLabel->setToolTip(name);
+    layout->addWidget(nameLabel);
+    descLabel = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + mark + desc +
+                           QStringLiteral("</div>"));
+    descLabel->setObjectName(QStringLiteral("desc"));
+    descLabel->setTextFormat(Qt::RichText);
+    // Without interaction the label lets every click through to the entry, links included.
+    descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    descLabel->setContentsMargins(0, 0, 0, 0);
+    descLabel->setOpenExternalLinks(true);
+    descLabel->setWordWrap(true);
+    layout->addWidget(descLabel);
+
+    grabGesture(Qt::TapAndHoldGesture);
+}
+
+bool WCourse::event(QEvent* event)
+{
+    if (!isEnabled()) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            emit Open(lid, cid);
+            return true;
+        }
+        if (mouse->button() == Qt::RightButton) {
+            Menu(mapToGlobal(mouse->localPos().toPoint()));
+            return true;
+        }
+        return false;
+    }
+    case QEvent::Gesture: {
+        auto* hold = static_cast<QTapAndHoldGesture*>(
+            static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture));
+        if (hold && hold->state() == Qt::GestureStarted) Menu(hold->position().toPoint());
+        return true;
+    }
+    default:
+        // The entry draws nothing of its own; its labels do.
+        return false;
+    }
+}
+
+QMenu* WCourse::NewMenu()
+{
+    auto* menu = new QMenu(this);
+    const auto add = [menu](const QString& text, std::function<void()> action) {
+        menu->addAction(new WAction(text, menu, std::move(action)));
+    };
+    add(tr("Support Page"), [this] { QDesktopServices::openUrl(QUrl(Access::SupportPage(lid, cid))); });
+    add(tr("Download Page"), [this] { QDesktopServices::openUrl(QUrl(Access::DownloadPage(lid, cid))); });
+    add(tr("Show Storage Location"), [this] { ShowLocation(); });
+    add(tr("Change Storage Location"), [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose New Location"), path,
+                                                                 QFileDialog::ShowDirsOnly);
+        if (!folder.isEmpty()) ChangeLocation(folder);
+    });
+    add(tr("Delete Files"), [this] {
+        confirm(tr("Delete Files"), tr("Delete %1 Files?").arg(name.toHtmlEscaped()), &WCourse::DeleteFiles);
+    });
+    add(tr("Delete Course"), [this] {
+        confirm(tr("Delete Course"), tr("Delete %1 Course?").arg(name.toHtmlEscaped()),
+                &WCourse::DeleteCourse);
+    });
+    return menu;
+}
+
+void WCourse::Menu(const QPoint& position)
+{
+    QMenu* menu = NewMenu();
+    menu->exec(position);
+    // An entry's action may have started a rebuild of the list; the menu goes with the event loop.
+    menu->deleteLater();
+}
+
+void WCourse::confirm(const QString& button, const QString& message, void (WCourse::*action)())
+{
+    auto* dialog = new WDialog(window);
+    dialog->Button(tr("Cancel"));
+    // The list may be rebuilt while the question is open; an answer about a gone entry does nothing.
+    dialog->Button(button, [entry = QPointer<WCourse>(this), action] {
+        if (entry) (entry->*action)();
+    });
+    dialog->Message(message, true);
+}
+
+void WCourse::ShowLocation()
+{
+    // A local path, not a URL in tolerant mode: "C:/x" would read as scheme "c" and "/x" as no scheme.
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    auto* dialog = new WDialog(window);
+    const QString shown = path;
+    dialog->Button(tr("Copy"), [shown] { QGuiApplication::clipboard()->setText(shown); });
+    dialog->Message(shown.toHtmlEscaped(), true);
+}
+
+void WCourse::ChangeLocation(const QString& folder)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+    query.addBindValue(folder);
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.exec();
+    path = folder;
+}
+
+void WCourse::DeleteFiles()
+{
+    CourseLibrary::DeleteFiles(path, storedContents(lid, cid));
+}
+
+void WCourse::DeleteCourse()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.exec();
+    emit Removed();
+}

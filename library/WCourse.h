@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QSqlQuery;
+class Win;
+
+// One course of the course list: its title and description. A click opens it, a right click or a long
+// press shows what can be done with its pages, storage folder and row.
+class WCourse : public QWidget
+{
+    Q_OBJECT
+public:
+    // row holds the columns "lid", "cid", "path" and "info" of the course.
+    WCourse(Win* window, const QSqlQuery& row);
+
+    // Shows the context menu at a global position and waits for the choice.
+    void Menu(const QPoint& position);
+    // The context menu's entries, in order; the caller owns the menu.
+    QMenu* NewMenu();
+
+    // What the menu's entries do once confirmed or chosen.
+    void ShowLocation();
+    void ChangeLocation(const QString& folder);
+    void DeleteFiles();
+    void DeleteCourse();
+
+    QLabel* NameLabel() const { return nameLabel; }
+    QLabel* DescriptionLabel() const { return descLabel; }
+    const QString& Path() const { return path; }
+
+    QString name;        // lower-cased search copy of "name"
+    QString description; // lower-cased search copy of "desc", markup included
+    QByteArray lid;
+    QByteArray cid;
+
+signals:
+    void Open(const QByteArray& lid, const QByteArray& cid);
+    // The row is gone; the list is out of date.
+    void Removed();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void confirm(const QString& button, const QString& message, void (WCourse::*action)());
+
+    Win* window;
+    QLabel* nameLabel;
+    QLabel* descLabel;
+    QString path;
+};

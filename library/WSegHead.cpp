@@ -1,0 +1,45 @@
+#include "library/WSegHead.h"
+
+#include "app/Shared.h"
+#include "library/WSegment.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+// Titles are cut to this width of the shared metrics, which are scaled to hold about 29 characters.
+constexpr int titleWidth = 2300;
+} // namespace
+
+WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
+{
+    setObjectName(QStringLiteral("head"));
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 0);
+    layout->setSpacing(0);
+    auto* title = new QLabel(Shared::Metrics().elidedText(name, Qt::ElideRight, titleWidth));
+    title->setObjectName(QStringLiteral("name"));
+    title->setToolTip(name);
+    layout->addWidget(title);
+    layout->addStretch();
+    arrow = new QLabel;
+    arrowOpacity = new QGraphicsOpacityEffect(arrow);
+    arrowOpacity->setOpacity(1.0);
+    arrow->setGraphicsEffect(arrowOpacity);
+    layout->addWidget(arrow);
+    SetOpen(false);
+}
+
+void WSegHead::SetOpen(bool open)
+{
+    arrow->setPixmap(Shared::Icons().value(open ? QStringLiteral("dw") : QStringLiteral("uw")));
+}
+
+void WSegHead::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!clickable || event->button() != Qt::LeftButton) return;
+    segment->SetOpen(!segment->open);
+}

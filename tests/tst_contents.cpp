@@ -1,0 +1,742 @@
+#include "app/Resources.h"
+#include "app/Shared.h"
+#include "app/Startup.h"
+#include "library/SCourse.h"
+#include "library/WAction.h"
+#include "library/WExam.h"
+#include "library/WMedia.h"
+#include "library/WSegHead.h"
+#include "library/WSegment.h"
+#include "library/WText.h"
+#include "store/Settings.h"
+#include "support/TestData.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString rtlMark = QString(QChar(0x200F));
+const QString ltrMark = QString(QChar(0x200E));
+
+QJsonObject fixture()
+{
+    QFile file(QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/contents_course.json"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("fixture missing");
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// Segments and entries directly on the page, in layout order.
+QList<WSearch*> pageItems(SCourse* page)
+{
+    QList<WSearch*> items;
+    QVBoxLayout* layout = page->Layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto* item = qobject_cast<WSearch*>(layout->itemAt(i)->widget())) items << item;
+    return items;
+}
+
+// Every entry of the page, top level and inside segments, in display order.
+QList<WContent*> allEntries(SCourse* page)
+{
+    QList<WContent*> entries;
+    for (WSearch* item : pageItems(page)) {
+        if (auto* segment = qobject_cast<WSegment*>(item)) {
+            for (WContent* entry : segment->entries)
+                entries << entry;
+        } else {
+            entries << qobject_cast<WContent*>(item);
+        }
+    }
+    return entries;
+}
+
+void openAll(SCourse* page)
+{
+    for (WSearch* item : pageItems(page))
+        if (auto* segment = qobject_cast<WSegment*>(item)) segment->SetOpen(true);
+}
+
+template <typename T = WContent> T* entryNamed(SCourse* page, const QString& title)
+{
+    for (WContent* entry : allEntries(page))
+        if (entry->title == title) return qobject_cast<T*>(entry);
+    return nullptr;
+}
+
+WSegment* segmentNamed(SCourse* page, const QString& name)
+{
+    for (WSearch* item : pageItems(page))
+        if (auto* segment = qobject_cast<WSegment*>(item); segment && segment->name == name) return segment;
+    return nullptr;
+}
+
+QString labelText(QWidget* entry, const char* objectName)
+{
+    // The description label is also a QLabel; look only at the entry's own row and its direct labels.
+    const auto* label = entry->findChild<QLabel*>(QLatin1String(objectName));
+    return label ? label->text() : QString();
+}
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+void release(QWidget* target, Qt::MouseButton button)
+{
+    QTest::mouseClick(target, button, Qt::NoModifier, target->rect().center());
+}
+
+void writeFile(const QString& path, qint64 length)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(QByteArray(int(length), 'x')) == length);
+}
+
+} // namespace
+
+// Records the links the page hands to the desktop.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TestContents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void numbersAndSegments();
+    void entryLook();
+    void entriesShareTheIconTable();
+    void recordsCarryTheDocumentValues();
+    void prerequisiteGating();
+    void passedExamsFromTheUserRecord();
+    void search_data();
+    void search();
+    void searchFieldLowerCasesTheQuery();
+    void selectionOpensAndLocksTheSegment();
+    void headClicksToggleTheSegment();
+    void clicksAskTheWindowToOpen();
+    void rightClickShowsTheMenu();
+    void menuByFileLength_data();
+    void menuByFileLength();
+    void menuActionsReachTheWindow();
+    void deleteAsksFirst();
+    void descriptionLinksOpenOnlyWebAndMail();
+    void showReplacesThePreviousCourse();
+    void directionMarkFollowsTheLanguage();
+
+private:
+    void showFixture(const QJsonObject& record = QJsonObject());
+
+    std::unique_ptr<TestData> data;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<SCourse> page;
+    QJsonObject course;
+};
+
+void TestContents::initTestCase()
+{
+    data = std::make_unique<TestData>();
+    QVERIFY(data->openDatabase());
+    settings = std::make_unique<Settings>();
+    InitResources();
+    Startup::DressApplication();
+    Shared::BuildMetrics();
+    Shared::BuildIcons();
+    course = fixture();
+}
+
+void TestContents::init()
+{
+    settings->vlow = false;
+    settings->ltr = false;
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    page = std::make_unique<SCourse>();
+    page->resize(350, 700);
+}
+
+void TestContents::cleanup()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<WDialog*>(widget)) delete widget;
+    page.reset();
+    folder.reset();
+}
+
+void TestContents::cleanupTestCase()
+{
+    settings.reset();
+    data.reset();
+}
+
+void TestContents::showFixture(const QJsonObject& record)
+{
+    page->Show(QDir(folder->path()), course.value("info").toObject(), course.value("contents").toArray(),
+               record.isEmpty() ? course.value("record").toObject() : record);
+}
+
+void TestContents::numbersAndSegments()
+{
+    showFixture();
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->Title()->text(), QStringLiteral("Test Course"));
+
+    // Two lessons above the first segment; the hidden segment's lesson stays in "Intro"; the unknown
+    // kind takes number 6 although nothing shows it.
+    const QList<WSearch*> items = pageItems(page.get());
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(labelText(items.at(0), "name"), rtlMark + "1. Welcome");
+    QCOMPARE(labelText(items.at(1), "name"), rtlMark + "2. Podcast");
+    auto* intro = qobject_cast<WSegment*>(items.at(2));
+    auto* advanced = qobject_cast<WSegment*>(items.at(3));
+    QVERIFY(intro && advanced);
+    // All segments start closed: only their heads and the top-level lessons show. The rows of a
+    // closed segment are not laid out at all until it first opens.
+    for (WSegment* segment : {intro, advanced}) {
+        QVERIFY(!segment->open);
+        QVERIFY(!segment->body->isVisible());
+        QVERIFY(segment->head->isVisible());
+        for (WContent* entry : segment->entries)
+            QVERIFY(!entry->RowBuilt() && !entry->findChild<QLabel*>());
+    }
+    QVERIFY(items.at(0)->isVisible());
+
+    openAll(page.get());
+    QStringList introTitles, advancedTitles;
+    for (WContent* entry : intro->entries)
+        introTitles << labelText(entry, "name");
+    for (WContent* entry : advanced->entries)
+        advancedTitles << labelText(entry, "name");
+    QCOMPARE(introTitles,
+             QStringList({rtlMark + "3. Reading", rtlMark + "4. Quiz One", rtlMark + "5. INTRO to tools"}));
+    QCOMPARE(advancedTitles,
+             QStringList({rtlMark + "7. Downloads page", rtlMark + "8. Final", rtlMark + "9. Bonus"}));
+    QCOMPARE(intro->head->findChild<QLabel*>("name")->text(), QStringLiteral("Intro"));
+    // A segment with a description shows it first in its body; one without has none.
+    QCOMPARE(qobject_cast<QLabel*>(intro->bodyLayout->itemAt(0)->widget())->objectName(),
+             QStringLiteral("desc"));
+    QVERIFY(!advanced->findChild<QLabel*>("desc"));
+}
+
+void TestContents::entryLook()
+{
+    showFixture();
+    openAll(page.get());
+    // Durations: 330000 ms, 3900000 ms, 3 minutes of reading, a 90-minute exam, 1500 ms; none for 0.
+    QCOMPARE(labelText(entryNamed(page.get(), "Welcome"), "time"), QStringLiteral("5:30"));
+    QCOMPARE(labelText(entryNamed(page.get(), "Podcast"), "time"), QStringLiteral("1:05:00"));
+    QCOMPARE(labelText(entryNamed(page.get(), "Reading"), "time"), QStringLiteral("3:00"));
+    QCOMPARE(labelText(entryNamed(page.get(), "Quiz One"), "time"), QStringLiteral("1:30:00"));
+    QCOMPARE(labelText(entryNamed(page.get(), "Bonus"), "time"), QStringLiteral("0:01"));
+    QVERIFY(!entryNamed(page.get(), "INTRO to tools")->findChild<QLabel*>("time"));
+    QVERIFY(!entryNamed(page.get(), "Final")->findChild<QLabel*>("time"));
+
+    // A description with text gets a hidden label; "<p> </p>" and "" get none.
+    WContent* welcome = entryNamed(page.get(), "Welcome");
+    QVERIFY(welcome->descLabel);
+    QVERIFY(welcome->descLabel->isHidden());
+    QVERIFY(welcome->descLabel->text().contains(rtlMark + "<p>First <b>lesson</b>"));
+    QVERIFY(!entryNamed(page.get(), "Reading")->descLabel);
+    QVERIFY(!entryNamed(page.get(), "Podcast")->descLabel);
+
+    // A long title is cut to the shared width; the tooltip keeps it whole.
+    const QString longName = QString("Lesson ").repeated(40).trimmed();
+    QJsonArray contents;
+    contents.append(
+        QJsonObject{{"_id", "a000000000000000000000ff"}, {"type", "txt"}, {"stat", 1}, {"name", longName}});
+    page->Show(QDir(folder->path()), QJsonObject{{"name", longName}}, contents, QJsonObject());
+    WContent* entry = entryNamed(page.get(), longName);
+    auto* name = entry->findChild<QLabel*>("name");
+    QVERIFY(name->text().startsWith(rtlMark + "1. Lesson"));
+    QVERIFY(name->text().endsWith(QChar(0x2026)));
+    QVERIFY(name->text().size() < longName.size());
+    QCOMPARE(name->toolTip(), longName);
+    QVERIFY(page->Title()->text().endsWith(QChar(0x2026)));
+}
+
+void TestContents::entriesShareTheIconTable()
+{
+    showFixture();
+    openAll(page.get());
+    const auto& icons = Shared::Icons();
+    const auto iconOf = [](WContent* entry) {
+        QList<QLabel*> labels = entry->findChildren<QLabel*>();
+        for (QLabel* label : labels)
+            if (!label->pixmap(Qt::ReturnByValue).isNull()) return label->pixmap(Qt::ReturnByValue);
+        return QPixmap();
+    };
+    // The same pixmap object as the table's, not a fresh rendering per entry.
+    QCOMPARE(iconOf(entryNamed(page.get(), "Welcome")).cacheKey(), icons.value("vid").cacheKey());
+    QCOMPARE(iconOf(entryNamed(page.get(), "Bonus")).cacheKey(), icons.value("vid").cacheKey());
+    QCOMPARE(iconOf(entryNamed(page.get(), "Podcast")).cacheKey(), icons.value("aud").cacheKey());
+    QCOMPARE(iconOf(entryNamed(page.get(), "Reading")).cacheKey(), icons.value("txt").cacheKey());
+    QCOMPARE(iconOf(entryNamed(page.get(), "Downloads page")).cacheKey(), icons.value("dls").cacheKey());
+    QCOMPARE(iconOf(entryNamed(page.get(), "Quiz One")).cacheKey(), icons.value("exm").cacheKey());
+    WSegment* intro = segmentNamed(page.get(), "intro");
+    intro->SetOpen(false);
+    QCOMPARE(intro->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(), icons.value("uw").cacheKey());
+    intro->SetOpen(true);
+    QCOMPARE(intro->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(), icons.value("dw").cacheKey());
+}
+
+void TestContents::recordsCarryTheDocumentValues()
+{
+    showFixture();
+    auto* welcome = entryNamed<WMedia>(page.get(), "Welcome");
+    QVERIFY(welcome);
+    QCOMPARE(welcome->kind, 0);
+    QCOMPARE(welcome->id, QByteArray::fromHex("a00000000000000000000001"));
+    QCOMPARE(welcome->duration, 330);
+    QVERIFY(!welcome->audio);
+    QCOMPARE(welcome->sizes[0], qint64(1000));
+    QCOMPARE(welcome->sizes[1], qint64(400));
+    QCOMPARE(welcome->masks[0], 1);
+    QCOMPARE(welcome->masks[1], 2);
+    QCOMPARE(welcome->title, QStringLiteral("Welcome"));
+    QCOMPARE(welcome->name, QStringLiteral("welcome"));
+    QCOMPARE(welcome->picture, QStringLiteral("welcome.png"));
+    QCOMPARE(welcome->folder, QDir(folder->path()));
+    QCOMPARE(welcome->page, page.get());
+    QCOMPARE(welcome->chapters.size(), 2);
+    QCOMPARE(welcome->chapters.at(1), qMakePair(QStringLiteral("Middle"), 100));
+    QCOMPARE(welcome->FileName(welcome->Variant(true)), QStringLiteral("a00000000000000000000001L.orvo"));
+    QVERIFY(!welcome->segment);
+
+    auto* podcast = entryNamed<WMedia>(page.get(), "Podcast");
+    QVERIFY(podcast->audio);
+    QCOMPARE(podcast->masks[1], 0);
+    QCOMPARE(podcast->Variant(true), 0);
+
+    auto* reading = entryNamed<WText>(page.get(), "Reading");
+    QVERIFY(reading);
+    QCOMPARE(reading->kind, 1);
+    QCOMPARE(reading->duration, 180);
+    QCOMPARE(reading->html,
+             "<p>Look:</p><img src=\"" + QDir(folder->path()).absolutePath() + "/data/r.png\">");
+    QCOMPARE(reading->segment, segmentNamed(page.get(), "intro"));
+
+    auto* quiz = entryNamed<WExam>(page.get(), "Quiz One");
+    QVERIFY(quiz);
+    QCOMPARE(quiz->kind, 2);
+    QCOMPARE(quiz->duration, 5400);
+    QCOMPARE(quiz->time, 90);
+    QCOMPARE(quiz->mark, 60);
+    QCOMPARE(quiz->wait, 5);
+    QVERIFY(quiz->prerequisite);
+    QVERIFY(!quiz->online);
+    QVERIFY(!quiz->running);
+    QCOMPARE(quiz->questionCount, 2);
+    QCOMPARE(quiz->questions.at(1).toObject().value("img").toString(), QStringLiteral("q.png"));
+
+    // "online": true is not 1: the flag stays clear.
+    auto* final = entryNamed<WExam>(page.get(), "Final");
+    QVERIFY(final->prerequisite);
+    QVERIFY(!final->online);
+    QCOMPARE(final->questionCount, 0);
+
+    QVERIFY(!entryNamed(page.get(), "Unknown kind"));
+    QVERIFY(!entryNamed(page.get(), "Draft"));
+}
+
+void TestContents::prerequisiteGating()
+{
+    showFixture();
+    auto* quiz = entryNamed<WExam>(page.get(), "Quiz One");
+    auto* final = entryNamed<WExam>(page.get(), "Final");
+    // Entries up to the first prerequisite exam (itself included) open freely.
+    for (const char* title : {"Welcome", "Podcast", "Reading", "Quiz One"})
+        QVERIFY2(!entryNamed(page.get(), title)->gate, title);
+    // After it, every entry waits for it, the next prerequisite exam too; after that one, for it.
+    for (const char* title : {"INTRO to tools", "Downloads page", "Final"})
+        QCOMPARE(entryNamed(page.get(), title)->gate, quiz);
+    QCOMPARE(entryNamed(page.get(), "Bonus")->gate, final);
+}
+
+void TestContents::passedExamsFromTheUserRecord()
+{
+    // The fixture's record lists Quiz One in upper case while its "_id" is lower case: not passed.
+    showFixture();
+    QVERIFY(!entryNamed<WExam>(page.get(), "Quiz One")->passed);
+    QVERIFY(!entryNamed<WExam>(page.get(), "Final")->passed);
+
+    showFixture(QJsonObject{{"exams", QJsonArray{"a00000000000000000000004", "unrelated"}}});
+    QVERIFY(entryNamed<WExam>(page.get(), "Quiz One")->passed);
+    QVERIFY(!entryNamed<WExam>(page.get(), "Final")->passed);
+}
+
+void TestContents::search_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("segments"); // visible segments
+    QTest::addColumn<QStringList>("entries");  // visible entries, wherever they are
+
+    const QStringList all = {"Welcome",        "Podcast",        "Reading", "Quiz One",
+                             "INTRO to tools", "Downloads page", "Final",   "Bonus"};
+    QTest::newRow("empty shows everything") << "" << QStringList({"intro", "advanced"}) << all;
+    // A segment named Intro and an entry named INTRO are found alike.
+    QTest::newRow("intro") << "intro" << QStringList({"intro"}) << QStringList({"INTRO to tools"});
+    // Markup in descriptions is searched too.
+    QTest::newRow("markup") << "<b>" << QStringList() << QStringList({"Welcome"});
+    QTest::newRow("link target") << "example.test" << QStringList() << QStringList({"Welcome"});
+    // Only the segment's name holds the word: its head shows with every entry hidden.
+    QTest::newRow("segment name only") << "advanced" << QStringList({"advanced"}) << QStringList();
+    QTest::newRow("segment description only") << "getting" << QStringList({"intro"}) << QStringList();
+    // The lesson that followed the hidden segment is found in the segment it fell into.
+    QTest::newRow("entry from a hidden segment")
+        << "tools" << QStringList({"intro"}) << QStringList({"INTRO to tools"});
+    QTest::newRow("hidden segment's own name") << "hidden part" << QStringList() << QStringList();
+    QTest::newRow("entries in two segments")
+        << "o" << QStringList({"intro", "advanced"})
+        << QStringList({"Welcome", "Podcast", "Quiz One", "INTRO to tools", "Downloads page", "Bonus"});
+    QTest::newRow("no match") << "zzz" << QStringList() << QStringList();
+}
+
+void TestContents::search()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, segments);
+    QFETCH(QStringList, entries);
+    showFixture();
+    // Visibility is judged against the parents' state: open every segment so entries can show.
+    openAll(page.get());
+    // A previous query must not leave anything hidden.
+    page->Search(QStringLiteral("zzz"));
+    page->Search(query);
+
+    QStringList visibleSegments, visibleEntries;
+    for (WSearch* item : pageItems(page.get()))
+        if (qobject_cast<WSegment*>(item) && item->isVisible()) visibleSegments << item->name;
+    for (WContent* entry : allEntries(page.get()))
+        if (entry->isVisible()) visibleEntries << entry->title;
+    QCOMPARE(visibleSegments, segments);
+    QCOMPARE(visibleEntries, entries);
+    // Searching never opens or closes a segment.
+    for (WSearch* item : pageItems(page.get()))
+        if (auto* segment = qobject_cast<WSegment*>(item)) QVERIFY(segment->open);
+}
+
+void TestContents::searchFieldLowerCasesTheQuery()
+{
+    showFixture();
+    page->SearchButton()->click();
+    QTest::keyClicks(page->Field(), QStringLiteral("INTRO"));
+    QVERIFY(!page->Scroll()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(page->Scroll()->isVisible(), 10000);
+    QVERIFY(segmentNamed(page.get(), "intro")->isVisible());
+    QVERIFY(!segmentNamed(page.get(), "advanced")->isVisible());
+    QVERIFY(entryNamed(page.get(), "Welcome")->isHidden());
+    QVERIFY(!entryNamed(page.get(), "INTRO to tools")->isHidden());
+    QVERIFY(entryNamed(page.get(), "Reading")->isHidden());
+
+    // Closing the search shows everything again.
+    page->CloseButton()->click();
+    for (WContent* entry : allEntries(page.get()))
+        QVERIFY2(!entry->isHidden(), qPrintable(entry->title));
+    QVERIFY(segmentNamed(page.get(), "advanced")->isVisible());
+}
+
+void TestContents::selectionOpensAndLocksTheSegment()
+{
+    showFixture();
+    WSegment* intro = segmentNamed(page.get(), "intro");
+    WContent* quiz = entryNamed(page.get(), "Quiz One");
+    QVERIFY(!intro->open);
+
+    quiz->SetSelected(true);
+    QVERIFY(quiz->selected);
+    QVERIFY(intro->open);
+    QVERIFY(intro->body->isVisible());
+    QVERIFY(intro->holdsSelection);
+    QVERIFY(!intro->head->clickable);
+    QCOMPARE(intro->head->arrowOpacity->opacity(), 0.3);
+    QCOMPARE(intro->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(),
+             Shared::Icons().value("dw").cacheKey());
+    QVERIFY(quiz->descLabel->isVisible());
+    QVERIFY(quiz->styleSheet().startsWith("WContent {background: #06e69a}"));
+    // The highlight really reaches the screen: the row's background is the accent colour.
+    const QImage shot = quiz->grab().toImage();
+    QCOMPARE(shot.pixelColor(2, 2), QColor("#06e69a"));
+
+    // The head cannot close the segment while it holds the selection.
+    release(intro->head, Qt::LeftButton);
+    QVERIFY(intro->open);
+    QVERIFY(intro->body->isVisible());
+
+    quiz->SetSelected(false);
+    QVERIFY(!quiz->selected);
+    QVERIFY(quiz->styleSheet().isEmpty());
+    QVERIFY(quiz->descLabel->isHidden());
+    QVERIFY(!intro->holdsSelection);
+    QVERIFY(intro->head->clickable);
+    QCOMPARE(intro->head->arrowOpacity->opacity(), 0.999);
+    // Leaving the selection does not close the segment; the head does again.
+    QVERIFY(intro->open);
+    release(intro->head, Qt::LeftButton);
+    QVERIFY(!intro->open);
+
+    // A top-level entry has no segment to open.
+    WContent* welcome = entryNamed(page.get(), "Welcome");
+    welcome->SetSelected(true);
+    QVERIFY(welcome->descLabel->isVisible());
+    // A media entry gets the highlight painted too.
+    QCOMPARE(welcome->grab().toImage().pixelColor(2, 2), QColor("#06e69a"));
+    QVERIFY(!intro->open);
+}
+
+void TestContents::headClicksToggleTheSegment()
+{
+    showFixture();
+    WSegment* advanced = segmentNamed(page.get(), "advanced");
+    release(advanced->head, Qt::RightButton);
+    QVERIFY(!advanced->open);
+    release(advanced->head, Qt::LeftButton);
+    QVERIFY(advanced->open);
+    QVERIFY(advanced->body->isVisible());
+    QVERIFY(entryNamed(page.get(), "Bonus")->isVisible());
+    release(advanced->head, Qt::LeftButton);
+    QVERIFY(!advanced->open);
+    QVERIFY(!advanced->body->isVisible());
+    QCOMPARE(advanced->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(),
+             Shared::Icons().value("uw").cacheKey());
+}
+
+void TestContents::clicksAskTheWindowToOpen()
+{
+    showFixture();
+    // Without the window's hook a click is dropped, not a crash.
+    release(entryNamed(page.get(), "Welcome"), Qt::LeftButton);
+
+    QList<WContent*> opened;
+    page->openEntry = [&](WContent* entry) { opened << entry; };
+    openAll(page.get());
+    WContent* welcome = entryNamed(page.get(), "Welcome");
+    WContent* reading = entryNamed(page.get(), "Reading");
+    WContent* quiz = entryNamed(page.get(), "Quiz One");
+    release(welcome, Qt::LeftButton);
+    // A click on the title lands on the entry too.
+    release(reading->findChild<QLabel*>("name"), Qt::LeftButton);
+    release(quiz, Qt::LeftButton);
+    release(quiz, Qt::RightButton);
+    QCOMPARE(opened, QList<WContent*>({welcome, reading, quiz}));
+    // The page only asks: the window decides about selection.
+    QVERIFY(!welcome->selected);
+}
+
+void TestContents::rightClickShowsTheMenu()
+{
+    showFixture();
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = menuTexts(menu);
+            menu->close();
+        }
+    });
+    release(entryNamed(page.get(), "Welcome"), Qt::RightButton);
+    QCOMPARE(shown, QStringList({"Add to Download List"}));
+}
+
+void TestContents::menuByFileLength_data()
+{
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<qint64>("normalLength"); // -1: no file
+    QTest::addColumn<qint64>("lowLength");
+    QTest::addColumn<QStringList>("entries");
+    const QString add = QStringLiteral("Add to Download List");
+    const QString del = QStringLiteral("Delete File");
+
+    // Welcome: sizes 1000 and 400.
+    QTest::newRow("never played") << false << "Welcome" << qint64(-1) << qint64(-1) << QStringList({add});
+    QTest::newRow("partly fetched") << false << "Welcome" << qint64(300) << qint64(-1)
+                                    << QStringList({add, del});
+    QTest::newRow("empty file") << false << "Welcome" << qint64(0) << qint64(-1) << QStringList({add, del});
+    QTest::newRow("completely fetched")
+        << false << "Welcome" << qint64(1184) << qint64(-1) << QStringList({del});
+    QTest::newRow("as long as the size")
+        << false << "Welcome" << qint64(1000) << qint64(-1) << QStringList({del});
+    QTest::newRow("low preferred: the L file is examined")
+        << true << "Welcome" << qint64(1184) << qint64(-1) << QStringList({add});
+    QTest::newRow("low preferred and fetched")
+        << true << "Welcome" << qint64(-1) << qint64(584) << QStringList({del});
+    QTest::newRow("low preferred, partly fetched")
+        << true << "Welcome" << qint64(-1) << qint64(100) << QStringList({add, del});
+    // Podcast: sizes 2000 and 0: without a low variant the normal file is the one examined.
+    QTest::newRow("low preferred but none: the normal file")
+        << true << "Podcast" << qint64(2184) << qint64(-1) << QStringList({del});
+    QTest::newRow("low preferred but none, never played")
+        << true << "Podcast" << qint64(-1) << qint64(5000) << QStringList({add});
+}
+
+void TestContents::menuByFileLength()
+{
+    QFETCH(bool, vlow);
+    QFETCH(QString, title);
+    QFETCH(qint64, normalLength);
+    QFETCH(qint64, lowLength);
+    QFETCH(QStringList, entries);
+    showFixture();
+    settings->vlow = vlow;
+    auto* media = entryNamed<WMedia>(page.get(), title);
+    if (normalLength >= 0) writeFile(folder->filePath(media->FileName(0)), normalLength);
+    if (lowLength >= 0) writeFile(folder->filePath(media->FileName(1)), lowLength);
+    std::unique_ptr<QMenu> menu(media->NewMenu(nullptr));
+    QCOMPARE(menuTexts(menu.get()), entries);
+    for (QAction* action : menu->actions())
+        QVERIFY(qobject_cast<WAction*>(action));
+}
+
+void TestContents::menuActionsReachTheWindow()
+{
+    showFixture();
+    QList<QPair<WMedia*, int>> added;
+    page->addDownload = [&](WMedia* entry, int variant) { added.append({entry, variant}); };
+    auto* welcome = entryNamed<WMedia>(page.get(), "Welcome");
+    auto* podcast = entryNamed<WMedia>(page.get(), "Podcast");
+
+    std::unique_ptr<QMenu> menu(welcome->NewMenu(nullptr));
+    menuAction(menu.get(), "Add to Download List")->trigger();
+    settings->vlow = true;
+    menu.reset(welcome->NewMenu(nullptr));
+    menuAction(menu.get(), "Add to Download List")->trigger();
+    menu.reset(podcast->NewMenu(nullptr));
+    menuAction(menu.get(), "Add to Download List")->trigger();
+    QCOMPARE(added, (QList<QPair<WMedia*, int>>{{welcome, 0}, {welcome, 1}, {podcast, 0}}));
+}
+
+void TestContents::deleteAsksFirst()
+{
+    showFixture();
+    QList<WMedia*> deleted;
+    page->deleteFiles = [&](WMedia* entry) { deleted << entry; };
+    auto* welcome = entryNamed<WMedia>(page.get(), "Welcome");
+    writeFile(folder->filePath(welcome->FileName(0)), 1184);
+
+    const auto askAndAnswer = [&](const QString& answer) {
+        std::unique_ptr<QMenu> menu(welcome->NewMenu(nullptr));
+        menuAction(menu.get(), "Delete File")->trigger();
+        WDialog* dialog = page->findChild<WDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QStringList buttons;
+        QPushButton* chosen = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            buttons << button->text();
+            if (button->text() == answer) chosen = button;
+        }
+        QCOMPARE(buttons, QStringList({"Cancel", "Delete File"}));
+        bool named = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            named = named || label->text().contains("Delete Welcome File?");
+        QVERIFY(named);
+        QVERIFY(chosen);
+        chosen->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page->findChild<WDialog*>());
+    };
+    askAndAnswer("Cancel");
+    QVERIFY(deleted.isEmpty());
+    askAndAnswer("Delete File");
+    QCOMPARE(deleted, QList<WMedia*>({welcome}));
+}
+
+void TestContents::descriptionLinksOpenOnlyWebAndMail()
+{
+    showFixture();
+    LinkRecorder recorder;
+    for (const char* scheme : {"https", "http", "mailto", "file", "javascript", "ftp"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    QLabel* label = entryNamed(page.get(), "Welcome")->descLabel;
+    emit label->linkActivated(QStringLiteral("https://example.test/more"));
+    emit label->linkActivated(QStringLiteral("file:///etc/passwd"));
+    emit label->linkActivated(QStringLiteral("javascript:alert(1)"));
+    emit label->linkActivated(QStringLiteral("mailto:help@example.test"));
+    auto* segmentDesc = segmentNamed(page.get(), "intro")->findChild<QLabel*>("desc");
+    emit segmentDesc->linkActivated(QStringLiteral("ftp://example.test/x"));
+    for (const char* scheme : {"https", "http", "mailto", "file", "javascript", "ftp"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    QCOMPARE(recorder.opened,
+             QList<QUrl>({QUrl("https://example.test/more"), QUrl("mailto:help@example.test")}));
+}
+
+void TestContents::showReplacesThePreviousCourse()
+{
+    showFixture();
+    QPointer<WContent> old = entryNamed(page.get(), "Welcome");
+    page->SearchButton()->click();
+    page->Field()->setText(QStringLiteral("left over"));
+
+    QJsonArray contents;
+    contents.append(QJsonObject{{"_id", "e00000000000000000000001"},
+                                {"type", "aud"},
+                                {"stat", 1},
+                                {"name", "Only"},
+                                {"cdn", QJsonArray{1}},
+                                {"size", QJsonArray{10}}});
+    page->Show(QDir(folder->path()), QJsonObject{{"name", "Second"}}, contents, QJsonObject());
+    QTRY_VERIFY(old.isNull());
+    QCOMPARE(page->Title()->text(), QStringLiteral("Second"));
+    const QList<WContent*> entries = allEntries(page.get());
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(labelText(entries.at(0), "name"), rtlMark + "1. Only");
+    QVERIFY(page->Field()->text().isEmpty());
+    QVERIFY(page->SearchRow()->isHidden());
+
+    // A course with an empty or unreadable contents document shows an empty page.
+    page->Show(QDir(folder->path()), QJsonObject(), QJsonArray(), QJsonObject());
+    QVERIFY(allEntries(page.get()).isEmpty());
+    QVERIFY(page->Title()->text().isEmpty());
+}
+
+void TestContents::directionMarkFollowsTheLanguage()
+{
+    settings->ltr = true;
+    showFixture();
+    QCOMPARE(labelText(entryNamed(page.get(), "Welcome"), "name"), ltrMark + "1. Welcome");
+    QVERIFY(entryNamed(page.get(), "Welcome")->descLabel->text().contains(ltrMark + "<p>First"));
+}
+
+QTEST_MAIN(TestContents)
+#include "tst_contents.moc"

@@ -1,0 +1,768 @@
+#include "app/Resources.h"
+#include "app/Shared.h"
+#include "app/Startup.h"
+#include "library/CourseLibrary.h"
+#include "library/CoursePackage.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
+#include "library/SWelcome.h"
+#include "library/WAction.h"
+#include "library/WCourse.h"
+#include "library/WSide.h"
+#include "store/Settings.h"
+#include "support/TestData.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+const QByteArray lidA = QByteArray::fromHex("0123456789abcdef01234567");
+const QByteArray lidB = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
+
+QByteArray courseId(int n)
+{
+    return QByteArray::fromHex(QByteArray::number(n).rightJustified(24, '0'));
+}
+
+QJsonObject info(const QString& name, const QString& desc = QString(), int n = 1)
+{
+    return {
+        {"_id", QString::fromLatin1(courseId(n).toHex())}, {"name", name}, {"desc", desc}, {"img", "c.jpg"}};
+}
+
+void insertCourse(const QByteArray& lid, const QByteArray& cid, const QJsonObject& document,
+                  const QString& path, const QVariant& last = QVariant(), const QJsonArray& contents = {})
+{
+    QSqlQuery q;
+    q.prepare("INSERT INTO courses (lid, cid, info, path, last, data) VALUES (?, ?, ?, ?, ?, ?)");
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+    q.addBindValue(path);
+    q.addBindValue(last);
+    q.addBindValue(QJsonDocument(contents).toJson(QJsonDocument::Compact));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+int courseRows()
+{
+    QSqlQuery q("SELECT COUNT(*) FROM courses");
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QStringList listedNames(SCourses* page)
+{
+    QStringList names;
+    for (WCourse* course : page->Courses())
+        names << course->name;
+    return names;
+}
+
+QList<WDialog*> openDialogs()
+{
+    QList<WDialog*> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) dialogs << d;
+    return dialogs;
+}
+
+QString dialogText(WDialog* dialog)
+{
+    QString text;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        text += label->text();
+    return text;
+}
+
+QPushButton* dialogButton(WDialog* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+void closeDialogs()
+{
+    for (WDialog* d : openDialogs())
+        delete d;
+}
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+void trigger(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text) return action->trigger();
+    QFAIL(qPrintable("no menu entry " + text));
+}
+
+void touch(const QString& path, const QByteArray& bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString writePackage(const QString& folder, const QByteArray& bytes, const QString& name = "c.velmora")
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+QByteArray packageBytes(const QByteArray& lid, const QJsonArray& courses)
+{
+    return QJsonDocument(QJsonObject{{"lid", QString::fromLatin1(lid.toHex())}, {"courses", courses}})
+        .toJson();
+}
+} // namespace
+
+// Collects what the desktop is asked to open instead of starting a browser or file manager.
+class Desktop : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+Q_DECLARE_METATYPE(CoursePackage::Problem)
+
+class TestCourses : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listedByLastOpening();
+    void nameKeepsCapitalsSearchCopiesAreLowerCase();
+    void longNamesAreElided();
+    void searchByNameAndMarkup();
+    void clickOpensDisabledIgnores();
+    void rightClickAndLongPressOpenTheSameMenu();
+    void webPagesAndStorageLocation();
+    void storageLocationFallsBackToCopyDialog();
+    void changeStorageLocation();
+    void deleteFilesRemovesOnlyOurs();
+    void deleteFilesRemovesTheFolderWhenEmpty();
+    void cancelKeepsEverything();
+    void deleteCourseKeepsFilesAndReloads();
+    void failingQueryShowsDatabaseError();
+
+    void packageReader_data();
+    void packageReader();
+    void addingWritesNewCourses();
+    void addingLeavesPresentCoursesAlone();
+    void addingRejectsBadFilesAndWritesNothing_data();
+    void addingRejectsBadFilesAndWritesNothing();
+    void addingIsOneTransaction();
+    void emptyLibraryShowsWelcome();
+    void openCourseReplacesTheListUntilShowCourses();
+
+private:
+    TestData* data = nullptr;
+    Settings* settings = nullptr;
+    QTemporaryDir* files = nullptr;
+    Desktop desktop;
+    QTranslator translator;
+};
+
+void TestCourses::initTestCase()
+{
+    InitResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    Startup::DressApplication();
+    Shared::BuildMetrics();
+    QVERIFY(translator.load(QStringLiteral(":/qm/English")));
+    QCoreApplication::installTranslator(&translator);
+    QDesktopServices::setUrlHandler("https", &desktop, "open");
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+}
+
+void TestCourses::init()
+{
+    data = new TestData;
+    QVERIFY(data->openDatabase());
+    settings = new Settings;
+    files = new QTemporaryDir;
+    desktop.opened.clear();
+}
+
+void TestCourses::cleanup()
+{
+    closeDialogs();
+    delete files;
+    files = nullptr;
+    delete settings;
+    settings = nullptr;
+    delete data;
+    data = nullptr;
+}
+
+void TestCourses::listedByLastOpening()
+{
+    insertCourse(lidA, courseId(1), info("A"), files->path(), 1000);
+    insertCourse(lidA, courseId(2), info("B"), files->path(), 2000);
+    insertCourse(lidB, courseId(3), info("C"), files->path(), 3000);
+    insertCourse(lidB, courseId(4), info("Never Opened"), files->path());
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    QVERIFY(!page.isHidden());
+    QVERIFY(page.isEnabled());
+    QCOMPARE(listedNames(&page), QStringList({"c", "b", "a", "never opened"}));
+    QVERIFY(page.Back()->isHidden());
+    QCOMPARE(page.Title()->text(), QStringLiteral("Courses List"));
+    QCOMPARE(page.DownloadsButton()->toolTip(), QStringLiteral("Scheduled Downloads"));
+    QCOMPARE(page.SettingsButton()->toolTip(), QStringLiteral("Settings"));
+}
+
+void TestCourses::nameKeepsCapitalsSearchCopiesAreLowerCase()
+{
+    insertCourse(lidA, courseId(1), info("Data Science", "<b>Numbers</b>"), files->path());
+    for (bool ltr : {false, true}) {
+        settings->ltr = ltr;
+        SCourses page(nullptr);
+        QVERIFY(page.Load());
+        WCourse* course = page.Courses().value(0);
+        QVERIFY(course);
+        const QChar mark = ltr ? QChar(0x200E) : QChar(0x200F);
+        QCOMPARE(course->NameLabel()->text(), mark + QStringLiteral("Data Science"));
+        QCOMPARE(course->NameLabel()->toolTip(), QStringLiteral("data science"));
+        QCOMPARE(course->DescriptionLabel()->text(),
+                 QStringLiteral("<div style='line-height: 1.1;'>") + mark + "<b>Numbers</b></div>");
+        QCOMPARE(course->DescriptionLabel()->textInteractionFlags(), Qt::NoTextInteraction);
+        QCOMPARE(course->lid, lidA);
+        QCOMPARE(course->cid, courseId(1));
+
+        course->NewMenu()->actions().at(4)->trigger();
+        QCOMPARE(openDialogs().size(), 1);
+        QVERIFY(dialogText(openDialogs().first())
+                    .contains("Are you sure you want to delete data science files?"));
+        closeDialogs();
+        course->NewMenu()->actions().at(5)->trigger();
+        QVERIFY(dialogText(openDialogs().first()).contains("Are you sure you want to delete data science?"));
+        closeDialogs();
+    }
+}
+
+void TestCourses::longNamesAreElided()
+{
+    const QString longName = QString("Very Long Course Title ").repeated(20).trimmed();
+    insertCourse(lidA, courseId(1), info(longName), files->path());
+    insertCourse(lidA, courseId(2), QJsonObject{{"name", 5}}, files->path());
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    const QString shown = page.Courses().value(0)->NameLabel()->text();
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(shown.size() < longName.size());
+    QVERIFY(Shared::Metrics().horizontalAdvance(shown) <= 2300);
+    // A title that is not text reads as empty.
+    QCOMPARE(page.Courses().value(1)->NameLabel()->text(), QString(QChar(0x200F)));
+}
+
+void TestCourses::searchByNameAndMarkup()
+{
+    insertCourse(lidA, courseId(1), info("Data Science", "plain"), files->path(), 3);
+    insertCourse(lidA, courseId(2), info("Cooking", "<div>recipes</div>"), files->path(), 2);
+    insertCourse(lidA, courseId(3), info("Music", "<DIV>notes</DIV>"), files->path(), 1);
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    const auto visible = [&] {
+        QStringList names;
+        for (WCourse* course : page.Courses())
+            if (!course->isHidden()) names << course->name;
+        return names;
+    };
+    page.Search("science");
+    QCOMPARE(visible(), QStringList{"data science"});
+    page.Search("<div");
+    QCOMPARE(visible(), QStringList({"cooking", "music"}));
+    page.Search(QString());
+    QCOMPARE(visible(), QStringList({"data science", "cooking", "music"}));
+}
+
+void TestCourses::clickOpensDisabledIgnores()
+{
+    insertCourse(lidA, courseId(7), info("One"), files->path());
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    page.resize(350, 400);
+    page.show();
+    QSignalSpy opened(&page, &SCourses::Open);
+    WCourse* course = page.Courses().value(0);
+    QTest::mouseClick(course->NameLabel(), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().at(0).toByteArray(), lidA);
+    QCOMPARE(opened.first().at(1).toByteArray(), courseId(7));
+
+    // While a course is being opened the list is disabled.
+    page.setEnabled(false);
+    QTest::mouseClick(course->NameLabel(), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+}
+
+void TestCourses::rightClickAndLongPressOpenTheSameMenu()
+{
+    insertCourse(lidA, courseId(1), info("One"), files->path());
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    page.resize(350, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    WCourse* course = page.Courses().value(0);
+
+    QList<QStringList> shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown << menuTexts(menu);
+            for (QAction* action : menu->actions())
+                QVERIFY(qobject_cast<WAction*>(action));
+            menu->close();
+        }
+    });
+    watch.start(20);
+
+    QSignalSpy opened(&page, &SCourses::Open);
+    QTest::mouseClick(course->NameLabel(), Qt::RightButton);
+    QCOMPARE(shown.size(), 1);
+
+    // Held without moving, the press turns into the long-press gesture.
+    QTest::mousePress(course->NameLabel(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+    QTest::mouseRelease(course->NameLabel(), Qt::LeftButton);
+
+    const QStringList expected{"Package Support Page",    "Download Page", "Show Storage Location",
+                               "Change Storage Location", "Delete Files",  "Delete Course"};
+    QCOMPARE(shown.at(0), expected);
+    QCOMPARE(shown.at(1), expected);
+    QVERIFY(opened.size() <= 1);
+}
+
+void TestCourses::webPagesAndStorageLocation()
+{
+    const QString folder = QDir(files->path()).filePath("Course One");
+    insertCourse(lidA, courseId(1), info("One"), folder);
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    WCourse* course = page.Courses().value(0);
+    QMenu* menu = course->NewMenu();
+    trigger(menu, "Package Support Page");
+    trigger(menu, "Download Page");
+    trigger(menu, "Show Storage Location");
+    QCOMPARE(desktop.opened.size(), 3);
+    const QString lid = "0123456789abcdef01234567";
+    const QString cid = "000000000000000000000001";
+    QCOMPARE(desktop.opened.at(0).toString(), "https://www.velmora.test/" + lid + "/" + cid);
+    QCOMPARE(desktop.opened.at(1).toString(),
+             "https://www.velmora.test/" + lid + "/" + QLatin1String(Profile::BuildId) + "/#" + cid);
+    QCOMPARE(desktop.opened.at(2), QUrl::fromLocalFile(folder));
+    QVERIFY(openDialogs().isEmpty());
+}
+
+void TestCourses::storageLocationFallsBackToCopyDialog()
+{
+    const QString folder = QDir(files->path()).filePath("a <b> folder");
+    insertCourse(lidA, courseId(1), info("One"), folder);
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    // A handler that cannot be called is a desktop that refuses to open the folder.
+    QDesktopServices::setUrlHandler("file", &desktop, "missing");
+    page.Courses().value(0)->ShowLocation();
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    QCOMPARE(openDialogs().size(), 1);
+    WDialog* dialog = openDialogs().first();
+    QVERIFY(dialogText(dialog).contains(folder.toHtmlEscaped()));
+    QPushButton* copy = dialogButton(dialog, "Copy");
+    QVERIFY(copy);
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), folder);
+}
+
+void TestCourses::changeStorageLocation()
+{
+    const QString old = QDir(files->path()).filePath("old");
+    insertCourse(lidA, courseId(1), info("One"), old);
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    WCourse* course = page.Courses().value(0);
+    const auto stored = [] {
+        QSqlQuery q("SELECT path FROM courses");
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    course->ChangeLocation(old);
+    QCOMPARE(stored(), old);
+    const QString fresh = QDir(files->path()).filePath("new");
+    course->ChangeLocation(fresh);
+    QCOMPARE(stored(), fresh);
+    QCOMPARE(course->Path(), fresh);
+}
+
+void TestCourses::deleteFilesRemovesOnlyOurs()
+{
+    // The user chose a folder that holds other things too.
+    const QString folder = QDir(files->path()).filePath("Videos");
+    const QString lesson = "0000000000000000000000aa";
+    const QString other = "0000000000000000000000bb";
+    const QJsonArray contents{QJsonObject{{"_id", "seg0000000000000000000000"}, {"type", "seg"}},
+                              QJsonObject{{"_id", lesson.toUpper()}, {"type", "vid"}},
+                              QJsonObject{{"_id", "../../etc"}, {"type", "vid"}}};
+    insertCourse(lidA, courseId(1), info("One"), folder, QVariant(), contents);
+    touch(folder + "/" + lesson + ".orvo");
+    touch(folder + "/" + lesson + "L.orvo");
+    touch(folder + "/data/c.jpg");
+    touch(folder + "/data/sub/p.png");
+    touch(folder + "/" + other + ".orvo");
+    touch(folder + "/holiday.mp4");
+    touch(files->path() + "/etc.orvo");
+
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    page.Courses().value(0)->NewMenu()->actions().at(4)->trigger();
+    QPushButton* confirm = dialogButton(openDialogs().value(0), "Delete Files");
+    QVERIFY(confirm);
+    confirm->click();
+
+    QVERIFY(!QFile::exists(folder + "/" + lesson + ".orvo"));
+    QVERIFY(!QFile::exists(folder + "/" + lesson + "L.orvo"));
+    QVERIFY(!QFile::exists(folder + "/data"));
+    QVERIFY(QFile::exists(folder + "/" + other + ".orvo"));
+    QVERIFY(QFile::exists(folder + "/holiday.mp4"));
+    QVERIFY(QFile::exists(files->path() + "/etc.orvo"));
+    QCOMPARE(courseRows(), 1);
+}
+
+void TestCourses::deleteFilesRemovesTheFolderWhenEmpty()
+{
+    const QString folder = QDir(files->path()).filePath("course");
+    const QString lesson = "0000000000000000000000aa";
+    insertCourse(lidA, courseId(1), info("One"), folder, QVariant(),
+                 QJsonArray{QJsonObject{{"_id", lesson}, {"type", "aud"}}});
+    touch(folder + "/" + lesson + ".orvo");
+    touch(folder + "/data/c.jpg");
+    QVERIFY(CourseLibrary::DeleteFiles(folder, QJsonArray{QJsonObject{{"_id", lesson}}}));
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(courseRows(), 1);
+
+    // Never a path relative to wherever the program runs.
+    QVERIFY(!CourseLibrary::DeleteFiles(QString(), QJsonArray{QJsonObject{{"_id", lesson}}}));
+    QVERIFY(!CourseLibrary::DeleteFiles("relative", QJsonArray{QJsonObject{{"_id", lesson}}}));
+
+    // A pictures folder that is a link goes, what it points to stays.
+    const QString elsewhere = QDir(files->path()).filePath("elsewhere");
+    touch(elsewhere + "/keep.jpg");
+    QDir().mkpath(folder);
+    QVERIFY(QFile::link(elsewhere, folder + "/data"));
+    QVERIFY(CourseLibrary::DeleteFiles(folder, {}));
+    QVERIFY(!QFileInfo(folder + "/data").isSymLink());
+    QVERIFY(QFile::exists(elsewhere + "/keep.jpg"));
+}
+
+void TestCourses::cancelKeepsEverything()
+{
+    const QString folder = QDir(files->path()).filePath("course");
+    touch(folder + "/data/c.jpg");
+    insertCourse(lidA, courseId(1), info("One"), folder);
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    for (int entry : {4, 5}) {
+        page.Courses().value(0)->NewMenu()->actions().at(entry)->trigger();
+        QPushButton* cancel = dialogButton(openDialogs().value(0), "Cancel");
+        QVERIFY(cancel);
+        cancel->click();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(QFile::exists(folder + "/data/c.jpg"));
+    QCOMPARE(courseRows(), 1);
+}
+
+void TestCourses::deleteCourseKeepsFilesAndReloads()
+{
+    const QString folder = QDir(files->path()).filePath("course");
+    touch(folder + "/0000000000000000000000aa.orvo");
+    insertCourse(lidA, courseId(1), info("One"), folder, 2);
+    insertCourse(lidA, courseId(2), info("Two"), folder, 1);
+    WSide side(nullptr);
+    SCourses* page = side.Courses();
+    QCOMPARE(listedNames(page), QStringList({"one", "two"}));
+    QPointer<WCourse> first = page->Courses().value(0);
+    first->NewMenu()->actions().at(5)->trigger();
+    dialogButton(openDialogs().value(0), "Delete Course")->click();
+
+    QCOMPARE(courseRows(), 1);
+    QVERIFY(QFile::exists(folder + "/0000000000000000000000aa.orvo"));
+    // The list is rebuilt from the event loop, after the entry's own handler has returned.
+    QVERIFY(first);
+    QTRY_COMPARE(listedNames(page), QStringList{"two"});
+    QTRY_VERIFY(!first);
+}
+
+void TestCourses::failingQueryShowsDatabaseError()
+{
+    QSqlQuery("DROP TABLE courses");
+    SCourses page(nullptr);
+    QVERIFY(!page.Load());
+    QVERIFY(page.isHidden());
+    QCOMPARE(openDialogs().size(), 1);
+    QVERIFY(dialogText(openDialogs().first()).contains("no such table: courses"));
+}
+
+void TestCourses::packageReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<CoursePackage::Problem>("problem");
+    QTest::addColumn<int>("badCourse");
+    QTest::addColumn<int>("courses");
+    using P = CoursePackage::Problem;
+    const QByteArray lid = "\"lid\": \"0123456789ABCDEF01234567\"";
+    const auto package = [&](const QByteArray& courses) {
+        return "{" + lid + ", \"courses\": " + courses + "}";
+    };
+    const QByteArray one =
+        R"({"_id": "000000000000000000000001", "name": "One", "desc": "<b>d</b>", "img": "a.jpg"})";
+    const QByteArray two = R"({"_id": "000000000000000000000002", "name": "Two"})";
+
+    QTest::newRow("valid, two courses") << package("[" + one + "," + two + "]") << P::None << -1 << 2;
+    QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n\x1a\n") << P::Foreign << -1 << 0;
+    QTest::newRow("empty file") << QByteArray() << P::Foreign << -1 << 0;
+    QTest::newRow("truncated") << package("[" + one).left(60) << P::Foreign << -1 << 0;
+    QTest::newRow("JSON array") << QByteArray("[1, 2]") << P::Foreign << -1 << 0;
+    QTest::newRow("some other JSON file")
+        << QByteArray(R"({"name": "x", "version": 2})") << P::Foreign << -1 << 0;
+    QTest::newRow("courses without lid")
+        << QByteArray("{\"courses\": [" + one + "]}") << P::Foreign << -1 << 0;
+    QTest::newRow("lid too short") << QByteArray("{\"lid\": \"0123\", \"courses\": [" + one + "]}")
+                                   << P::PackageId << -1 << 0;
+    QTest::newRow("lid not hex") << QByteArray("{\"lid\": \"0123456789abcdef0123456z\", \"courses\": [" +
+                                               one + "]}")
+                                 << P::PackageId << -1 << 0;
+    QTest::newRow("lid a number") << QByteArray("{\"lid\": 5, \"courses\": [" + one + "]}") << P::PackageId
+                                  << -1 << 0;
+    QTest::newRow("no courses") << package("[]") << P::Empty << -1 << 0;
+    QTest::newRow("courses not a list") << package(one) << P::Empty << -1 << 0;
+    QTest::newRow("course not an object") << package("[" + one + ", \"x\"]") << P::Course << 1 << 0;
+    QTest::newRow("course without _id") << package(R"([{"name": "x"}])") << P::Course << 0 << 0;
+    QTest::newRow("_id with a path") << package(R"([{"_id": "../../../../etc/passwd0", "name": "x"}])")
+                                     << P::Course << 0 << 0;
+    QTest::newRow("name missing") << package(R"([{"_id": "000000000000000000000003"}])") << P::Course << 0
+                                  << 0;
+    QTest::newRow("name blank") << package(R"([{"_id": "000000000000000000000003", "name": " "}])")
+                                << P::Course << 0 << 0;
+    QTest::newRow("name a number") << package(R"([{"_id": "000000000000000000000003", "name": 3}])")
+                                   << P::Course << 0 << 0;
+    QTest::newRow("desc not text") << package(
+                                          R"([{"_id": "000000000000000000000003", "name": "x", "desc": 1}])")
+                                   << P::Course << 0 << 0;
+    QTest::newRow("same course twice")
+        << package("[" + one + "," + two + "," + one + "]") << P::Course << 2 << 0;
+    QTest::newRow("oversized") << package("[" + one + "]") + QByteArray(CoursePackage::maxBytes, ' ')
+                               << P::Foreign << -1 << 0;
+}
+
+void TestCourses::packageReader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(CoursePackage::Problem, problem);
+    QFETCH(int, badCourse);
+    QFETCH(int, courses);
+    const CoursePackage package = CoursePackage::Read(bytes);
+    QCOMPARE(package.problem, problem);
+    QCOMPARE(package.badCourse, badCourse);
+    QCOMPARE(package.courses.size(), courses);
+    QCOMPARE(package.Valid(), problem == CoursePackage::Problem::None);
+    if (package.Valid()) {
+        QCOMPARE(package.lid, QByteArray::fromHex("0123456789abcdef01234567"));
+        QCOMPARE(package.courses.at(0).cid, courseId(1));
+        QCOMPARE(package.courses.at(0).name, QStringLiteral("One"));
+        QCOMPARE(package.courses.at(0).info.value("desc").toString(), QStringLiteral("<b>d</b>"));
+    }
+}
+
+void TestCourses::addingWritesNewCourses()
+{
+    const QString file =
+        writePackage(files->path(), packageBytes(lidA, {info("First", "d1", 1), info("Second", "d2", 2)}));
+    const QString base = QDir(files->path()).filePath("Store");
+    WSide side(nullptr);
+    QVERIFY(side.Courses()->isHidden());
+    QVERIFY(side.AddCourses(file, base));
+    QVERIFY(openDialogs().isEmpty());
+
+    QSqlQuery q("SELECT lid, cid, info, path, data, sync, last FROM courses ORDER BY cid");
+    for (int n : {1, 2}) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toByteArray(), lidA);
+        QCOMPARE(q.value(1).toByteArray(), courseId(n));
+        QCOMPARE(QJsonDocument::fromJson(q.value(2).toByteArray()).object(),
+                 n == 1 ? info("First", "d1", 1) : info("Second", "d2", 2));
+        QVERIFY(!q.value(2).toByteArray().contains('\n'));
+        QCOMPARE(q.value(3).toString(), base + "/" + QString::fromLatin1(courseId(n).toHex()));
+        QVERIFY(QFileInfo(q.value(3).toString()).isDir());
+        for (int column : {4, 5, 6})
+            QVERIFY(q.value(column).isNull());
+    }
+    QVERIFY(!q.next());
+    QVERIFY(!side.Courses()->isHidden());
+    QCOMPARE(listedNames(side.Courses()).size(), 2);
+}
+
+void TestCourses::addingLeavesPresentCoursesAlone()
+{
+    const QString base = QDir(files->path()).filePath("Store");
+    insertCourse(lidA, courseId(1), info("Renamed By The Service"), "/somewhere/else", 5);
+    const QString file =
+        writePackage(files->path(), packageBytes(lidA, {info("First <i>", "", 1), info("Second", "", 2)}));
+    WSide side(nullptr);
+    QVERIFY(side.AddCourses(file, base));
+    QCOMPARE(courseRows(), 2);
+    QSqlQuery q("SELECT info, path, last FROM courses WHERE cid = x'000000000000000000000001'");
+    QVERIFY(q.next());
+    QCOMPARE(QJsonDocument::fromJson(q.value(0).toByteArray()).object().value("name").toString(),
+             QStringLiteral("Renamed By The Service"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("/somewhere/else"));
+    QCOMPARE(q.value(2).toInt(), 5);
+    QCOMPARE(openDialogs().size(), 1);
+    QVERIFY(dialogText(openDialogs().first()).contains("First &lt;i&gt;"));
+    closeDialogs();
+
+    // The same package again adds nothing and says so.
+    QVERIFY(!side.AddCourses(file, base));
+    QCOMPARE(courseRows(), 2);
+    QCOMPARE(openDialogs().size(), 1);
+    QVERIFY(dialogText(openDialogs().first()).contains("Second"));
+}
+
+void TestCourses::addingRejectsBadFilesAndWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("foreign") << QByteArray("<html></html>") << "is not a course package";
+    QTest::newRow("package identifier")
+        << QByteArray(R"({"lid": "x", "courses": []})") << "package identifier";
+    QTest::newRow("empty") << packageBytes(lidA, {}) << "holds no course";
+    QTest::newRow("damaged course") << packageBytes(lidA, {info("One", "", 1), QJsonObject{{"name", "x"}}})
+                                    << "course 2";
+}
+
+void TestCourses::addingRejectsBadFilesAndWritesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+    const QString file = writePackage(files->path(), bytes, "bad.velmora");
+    const QString base = QDir(files->path()).filePath("Store");
+    WSide side(nullptr);
+    QVERIFY(!side.AddCourses(file, base));
+    QCOMPARE(courseRows(), 0);
+    QVERIFY(!QFileInfo::exists(base));
+    QCOMPARE(openDialogs().size(), 1);
+    const QString text = dialogText(openDialogs().first());
+    QVERIFY2(text.contains(said) && text.contains("bad.velmora"), qPrintable(text));
+
+    closeDialogs();
+    QVERIFY(!side.AddCourses(QDir(files->path()).filePath("missing.velmora"), base));
+    QVERIFY(dialogText(openDialogs().value(0)).contains("missing.velmora"));
+}
+
+void TestCourses::addingIsOneTransaction()
+{
+    // The second course's row cannot be written: the first must not stay either.
+    QVERIFY(QSqlQuery().exec("CREATE TRIGGER refuse BEFORE INSERT ON courses WHEN NEW.cid = "
+                             "x'000000000000000000000002' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString file =
+        writePackage(files->path(), packageBytes(lidA, {info("One", "", 1), info("Two", "", 2)}));
+    const QString base = QDir(files->path()).filePath("Store");
+    const CourseLibrary::Added added = CourseLibrary::Add(
+        CoursePackage::Read(packageBytes(lidA, {info("One", "", 1), info("Two", "", 2)})), base);
+    QVERIFY(added.error.isValid());
+    QVERIFY(added.added.isEmpty());
+    QCOMPARE(courseRows(), 0);
+    QVERIFY(!QFileInfo::exists(base + "/000000000000000000000001"));
+
+    WSide side(nullptr);
+    QVERIFY(!side.AddCourses(file, base));
+    QCOMPARE(courseRows(), 0);
+    QCOMPARE(openDialogs().size(), 1);
+    QVERIFY(dialogText(openDialogs().first()).contains("refused"));
+
+    // Once the cause is gone the same file adds both.
+    closeDialogs();
+    QVERIFY(QSqlQuery().exec("DROP TRIGGER refuse"));
+    QVERIFY(side.AddCourses(file, base));
+    QCOMPARE(courseRows(), 2);
+}
+
+void TestCourses::emptyLibraryShowsWelcome()
+{
+    WSide side(nullptr);
+    QVERIFY(side.Courses()->isHidden());
+    QVERIFY(!side.Welcome()->isHidden());
+    QCOMPARE(side.Welcome()->AddButton()->text(), QStringLiteral("Add Course"));
+    QVERIFY(side.Welcome()->Back()->isHidden());
+
+    const QString file = writePackage(files->path(), packageBytes(lidA, {info("One", "", 1)}));
+    QVERIFY(side.AddCourses(file, QDir(files->path()).filePath("Store")));
+    QVERIFY(side.Welcome()->isHidden());
+    QVERIFY(!side.Courses()->isHidden());
+    QCOMPARE(side.Courses()->AddButton()->toolTip(), QStringLiteral("Add Course"));
+
+    QSqlQuery("DELETE FROM courses");
+    side.ShowCourses();
+    QVERIFY(side.Courses()->isHidden());
+    QVERIFY(!side.Welcome()->isHidden());
+}
+
+void TestCourses::openCourseReplacesTheListUntilShowCourses()
+{
+    Shared::BuildIcons();
+    insertCourse(lidA, courseId(1), info("One"), files->path());
+    WSide side(nullptr);
+    side.Init();
+    QVERIFY(side.Contents());
+    QVERIFY(side.Contents()->isHidden());
+    QVERIFY(!side.Courses()->isHidden());
+
+    const QJsonArray contents{
+        QJsonObject{{"_id", "0000000000000000000000aa"}, {"type", "txt"}, {"stat", 1}, {"name", "Page"}}};
+    side.ShowCourse(QDir(files->path()), info("One"), contents, QJsonObject());
+    QVERIFY(side.Courses()->isHidden());
+    QVERIFY(!side.Courses()->isEnabled());
+    QVERIFY(side.Welcome()->isHidden());
+    QVERIFY(!side.Contents()->isHidden());
+
+    side.ShowCourses();
+    QVERIFY(side.Contents()->isHidden());
+    QVERIFY(!side.Courses()->isHidden());
+    QVERIFY(side.Courses()->isEnabled());
+}
+
+QTEST_MAIN(TestCourses)
+#include "tst_courses.moc"

@@ -1,12 +1,18 @@
 #include "app/Win.h"
 
+#include "app/Access.h"
+#include "app/CourseSync.h"
 #include "app/Service.h"
 #include "app/Shared.h"
 #include "app/WinInput.h"
 #include "engine/Decoder.h"
+#include "library/CourseDocument.h"
+#include "library/WContent.h"
+#include "library/WMedia.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
 #include "player/MError.h"
+#include "player/MLoad.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -20,21 +26,40 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QFile>
 #include <QGridLayout>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMetaType>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
 Win* instance = nullptr;
+
+// The local files a drag carries; anything else (text, web addresses) is not a course package.
+QStringList droppedFiles(const QMimeData* mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
 // The window is wide, with the side panel beside the player area, above this width.
 constexpr int narrowWidth = 650;
 constexpr int sideWidth = 350;
@@ -58,6 +83,8 @@ Win::Win() : QFrame(nullptr)
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
     resize(900, 600);
+    // Course package files can be dropped anywhere on the window.
+    setAcceptDrops(true);
 
     Shared::BuildMetrics();
 
@@ -141,6 +168,8 @@ Win::Win() : QFrame(nullptr)
     engine->SetGain(settings.pgain / 100.0);
     engine->SetRate((settings.prate + 5) / 10.0);
 
+    connectErrorActions();
+
     network.setTransferTimeout(networkTimeoutMs);
     network.setAutoDeleteReplies(true);
     checkVersion();
@@ -162,6 +191,9 @@ Win::Win() : QFrame(nullptr)
 Win::~Win()
 {
     if (instance == this) instance = nullptr;
+    // Answers still out must not reach a window that is half taken apart.
+    for (QNetworkReply* reply : network.findChildren<QNetworkReply*>())
+        disconnect(reply, nullptr, this, nullptr);
     delete engine;
 }
 
@@ -250,6 +282,8 @@ void Win::VolumeChanged(int percent)
 void Win::StopEntry(bool, bool closing)
 {
     PlayPause(0);
+    if (currentEntry) currentEntry->SetSelected(false);
+    currentEntry = nullptr;
     engine->Stop(closing);
 }
 
@@ -361,6 +395,23 @@ bool Win::event(QEvent* event)
         event->ignore();
         closeWindow();
         return true;
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!droppedFiles(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = droppedFiles(drop->mimeData());
+        if (files.isEmpty()) return true;
+        drop->acceptProposedAction();
+        // The drag source waits for the drop to end; the folder chooser must not hold it.
+        QTimer::singleShot(0, this, [this, files] {
+            for (const QString& file : files)
+                side->AddCourses(file);
+        });
+        return true;
+    }
     case QEvent::WindowActivate:
         if (Settings::get().ppause) PlayPause(1);
         break;
@@ -424,4 +475,228 @@ bool Win::nativeEvent(const QByteArray& eventType, void* message, long* result)
 {
     // The play/pause key reaches us through the platform layer's media-key signal on this system.
     return QFrame::nativeEvent(eventType, message, result);
+}
+
+void Win::connectErrorActions()
+{
+    MError* error = main->Error();
+    connect(error->RetryCourseButton(), &QPushButton::clicked, this, [this] {
+        // After an offline opening the course is open: refreshing it again means opening it anew.
+        if (courseOpen) CloseCourse();
+        if (!courseOpen) Course(packageId, courseId);
+    });
+    connect(error->SupportButton(), &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl(Access::SupportPage(packageId, courseId))); });
+}
+
+void Win::Course(const QByteArray& lid, const QByteArray& cid)
+{
+    if (courseOpen) return;
+    courseOpen = true;
+    const int serial = ++courseSerial;
+    setCursor(Qt::WaitCursor);
+    side->setEnabled(false);
+    main->Loading(0, QString());
+    QApplication::processEvents();
+    packageId = lid;
+    courseId = cid;
+
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    if (!query.exec()) {
+        // The dialog offers the reset; meanwhile the library stays usable rather than locked.
+        DbError(query.lastError());
+        returnToIdle();
+        return;
+    }
+    if (!query.next()) {
+        // The course list is out of date.
+        returnToIdle();
+        QApplication::processEvents();
+        side->ShowCourses();
+        return;
+    }
+    CourseRow row;
+    row.info = query.value(0).toByteArray();
+    row.data = query.value(1).toByteArray();
+    row.path = query.value(2).toString();
+    row.sync = query.value(3).toLongLong();
+
+    QNetworkRequest request{QUrl(Service::Address())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply* reply = network.post(request, CourseSync::RefreshBody(lid, cid, row.sync));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, row, serial] {
+        if (serial == courseSerial) courseReply(reply, row);
+    });
+}
+
+void Win::courseReply(QNetworkReply* reply, const CourseRow& row)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300) {
+        finishOpening(status);
+        return;
+    }
+    QJsonObject info = CourseDocument::parseObject(row.info);
+    QJsonArray data = CourseDocument::parseArray(row.data);
+    QJsonObject user = CourseSync::LoadUserRecord(packageId);
+    const QString prefix = CourseSync::DownloadPrefix(packageId, courseId);
+    courseFolder = QDir(row.path);
+    // A row without a storage folder would put pictures wherever the process happens to run.
+    const bool hasFolder = !row.path.isEmpty();
+    if (hasFolder) courseFolder.mkpath(QStringLiteral("data"));
+
+    if (reply->error() != QNetworkReply::NoError) {
+        main->ShowError(18, int(reply->error()));
+    } else {
+        const CourseSync::Reply answer = CourseSync::ReadReply(reply->readAll(), now);
+        if (answer.hasCourse) {
+            info = answer.info;
+            data = answer.data;
+            QSqlQuery update;
+            update.prepare(
+                QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+            update.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+            update.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+            update.addBindValue(answer.stamp);
+            update.addBindValue(packageId);
+            update.addBindValue(courseId);
+            if (!update.exec()) DbError(update.lastError());
+        }
+        user = answer.user;
+        CourseSync::StoreUserRecord(packageId, user);
+    }
+
+    engine->SetCourse(packageId, courseFolder, prefix);
+    QApplication::processEvents();
+    userRecord = user;
+    side->ShowCourse(courseFolder, info, data, user);
+    finishOpening(0);
+
+    // The player area shows the course picture once it has one; until then it leaves the loading view.
+    const auto showPicture = [this] { main->Load()->Hide(); };
+    if (hasFolder) {
+        fetchPicture(info.value(QLatin1String("img")).toString(), showPicture);
+        Images(data);
+    } else {
+        showPicture();
+    }
+
+    QSqlQuery last;
+    last.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
+    last.addBindValue(now);
+    last.addBindValue(packageId);
+    last.addBindValue(courseId);
+    if (!last.exec()) DbError(last.lastError());
+}
+
+void Win::finishOpening(int code)
+{
+    QApplication::processEvents();
+    if (code != 0) {
+        main->ShowError(code);
+        courseOpen = false;
+    }
+    setCursor(Qt::ArrowCursor);
+    side->setEnabled(true);
+    QApplication::processEvents();
+}
+
+void Win::returnToIdle()
+{
+    courseOpen = false;
+    setCursor(Qt::ArrowCursor);
+    side->setEnabled(true);
+    main->Load()->Hide();
+}
+
+void Win::Images(const QJsonArray& array)
+{
+    for (const QString& name : CourseDocument::picturePaths(array))
+        fetchPicture(name, {});
+}
+
+void Win::fetchPicture(const QString& name, const std::function<void()>& done)
+{
+    QApplication::processEvents();
+    const QString clean = CourseDocument::pictureName(name);
+    const QString folder = QDir::cleanPath(courseFolder.filePath(QStringLiteral("data")));
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + clean);
+    if (clean.isEmpty() || !path.startsWith(folder + QLatin1Char('/')) || QFile::exists(path)) {
+        if (done) done();
+        return;
+    }
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(CourseSync::PictureAddress(clean))));
+    connect(reply, &QNetworkReply::finished, this, [reply, path, done] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A 3xx comes without a network error; only a 2xx carries the picture. The file appears under its
+        // name only when complete, so a failed fetch leaves nothing and is tried at the next opening.
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(reply->readAll());
+                file.commit();
+            }
+        }
+        if (done) done();
+    });
+}
+
+void Win::CloseCourse()
+{
+    if (!courseOpen || ExamActive()) return;
+    StopEntry(true, false);
+    courseOpen = false;
+    ++courseSerial;
+    QApplication::processEvents();
+    main->ShowIdle();
+    side->show();
+    main->SetPanelVisible(true);
+    side->ShowCourses();
+}
+
+void Win::OpenEntry(WContent* entry)
+{
+    if (!entry || entry == currentEntry || engine->PendingOpens() > 1 || ExamActive()) return;
+    StopEntry(false, false);
+    currentEntry = entry;
+    entry->SetSelected(true);
+    if (entry->kind == WContent::Media) {
+        mediaEntry = static_cast<WMedia*>(entry);
+        mediaIsAudio = mediaEntry->audio;
+    }
+}
+
+bool Win::DeleteMediaFiles(WMedia* entry)
+{
+    if (!entry) return true;
+    if (entry == mediaEntry) StopEntry(false, false);
+    QStringList failed;
+    for (int variant : {0, 1}) {
+        const QString name = entry->FileName(variant);
+        if (name.isEmpty()) continue;
+        QFile file(courseFolder.filePath(name));
+        if (file.exists() && !file.remove())
+            failed << (file.fileName() + QStringLiteral(": ") + file.errorString()).toHtmlEscaped();
+    }
+    if (failed.isEmpty()) return true;
+    auto* dialog = new WDialog(this);
+    dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+    dialog->Message(tr("Delete Failed.") + QStringLiteral("<br>") + failed.join(QStringLiteral("<br>")),
+                    true);
+    return false;
+}
+
+void Win::SetUserRecord(const QJsonObject& record)
+{
+    userRecord = record;
+    CourseSync::StoreUserRecord(packageId, record);
+}
+
+WContent* Win::CurrentEntry() const
+{
+    return currentEntry.data();
 }

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPoint>
+#include <QPointer>
+
+#include <functional>
 
 class Decoder;
 class QGridLayout;
 class QSizeGrip;
 class QSqlError;
+class QNetworkReply;
+class WContent;
 class WMain;
 class WMedia;
 class WSide;
 
 // The one frameless main window: player area and side panel, window-level input and states,
-// the one-second tick, closing and the version check.
+// the one-second tick, closing and the version check; opening a course and refreshing its documents.
 class Win : public QFrame
 {
     Q_OBJECT
@@ -37,6 +46,22 @@ public:
     bool ExamActive();
     void SetOnTop(bool on);
 
+    // Opens a course: asks the content service for newer documents, then shows the course from what is
+    // stored and fetches its pictures. Ignored while a course is open or being opened.
+    void Course(const QByteArray& lid, const QByteArray& cid);
+    // Fetches every picture a part of the open course's contents document names, recursively.
+    void Images(const QJsonArray& array);
+    // Back to the course list; nothing while an exam attempt runs.
+    void CloseCourse();
+    // The side panel's click on an entry. For now it selects the entry; the pages that show each kind
+    // come with the player.
+    void OpenEntry(WContent* entry);
+    // Deletes both variants' media files of an entry in the course folder; a failure is said in a dialog.
+    // False when a file stays.
+    bool DeleteMediaFiles(WMedia* entry);
+    // Replaces the open course's user record and keeps it for the package (an exam was passed).
+    void SetUserRecord(const QJsonObject& record);
+
     WMain* Main() const { return main; }
     WSide* Side() const { return side; }
     Decoder* Engine() const { return engine; }
@@ -45,6 +70,12 @@ public:
     bool OnTop() const { return onTop; }
     bool Playing() const { return playing; }
     int Position() const { return position; }
+    bool CourseOpen() const { return courseOpen; }
+    QByteArray PackageId() const { return packageId; }
+    QByteArray CourseId() const { return courseId; }
+    QDir CourseFolder() const { return courseFolder; }
+    const QJsonObject& UserRecord() const { return userRecord; }
+    WContent* CurrentEntry() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -57,6 +88,21 @@ private:
     void closeWindow();
     void checkVersion();
     void reportState();
+    void connectErrorActions();
+
+    // What the window keeps of a course row while its refresh request is out.
+    struct CourseRow
+    {
+        QByteArray info;
+        QByteArray data;
+        QString path;
+        qint64 sync = 0;
+    };
+    void courseReply(QNetworkReply* reply, const CourseRow& row);
+    void finishOpening(int code);
+    void returnToIdle();
+    // Fetches one picture into the pictures folder unless it is there, then runs done (if any).
+    void fetchPicture(const QString& name, const std::function<void()>& done);
 
     WMain* main = nullptr;
     WSide* side = nullptr;
@@ -71,6 +117,17 @@ private:
     QPoint dragPoint;
     bool playing = false;
     int position = 0;
-    WMedia* mediaEntry = nullptr;
+    // Entry widgets belong to the contents page, which rebuilds them when a course opens.
+    QPointer<WMedia> mediaEntry;
     bool mediaIsAudio = false;
+    QPointer<WContent> currentEntry;
+
+    bool courseOpen = false;
+    // Counts openings and closings, so that the answer to a request the course was closed after is
+    // dropped instead of opening the course behind the user's back.
+    int courseSerial = 0;
+    QByteArray packageId;
+    QByteArray courseId;
+    QDir courseFolder;
+    QJsonObject userRecord;
 };

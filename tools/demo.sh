@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, starts the stand-in content service and runs the player against it.
+# Installs what is needed, builds, makes the demo course, starts the stand-in content service with it and
+# runs the player against it with the course already in its library.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup.sh"
 bash "$top/tools/build.sh"
 demo=$top/.demo
 mkdir -p "$demo"
-/usr/bin/python3 "$top/service/standin.py" --port 0 --root "$demo" --log "$demo/requests.log" >"$demo/port" &
+export XDG_DATA_HOME=$demo/data
+# The course is made once; delete .demo to start afresh.
+if [ ! -d "$demo/root/packages" ]; then
+    echo "Making the demo course with FFmpeg's test sources..."
+    /usr/bin/python3 "$top/tools/make-demo.py" --root "$demo/root" \
+        --database "$XDG_DATA_HOME/Velmora/qz5.db" --library "$demo/library" >/dev/null
+fi
+/usr/bin/python3 "$top/service/standin.py" --port 0 --root "$demo/root" --log "$demo/requests.log" >"$demo/port" &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
 for _ in $(seq 50); do grep -q PORT "$demo/port" 2>/dev/null && break; sleep 0.1; done
 port=$(awk '/PORT/ {print $2}' "$demo/port")
 # The player keeps the desktop's proxy configuration; the stand-in answers for the .test hosts.
 export http_proxy=http://127.0.0.1:$port no_proxy=127.0.0.1,localhost
-export XDG_DATA_HOME=$demo/data
 echo "Stand-in service on port $port; player data in $XDG_DATA_HOME"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting the player under Xvfb (set DISPLAY to see it)."

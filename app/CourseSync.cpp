@@ -1,0 +1,109 @@
+#include "app/CourseSync.h"
+
+#include "app/Access.h"
+#include "app/Service.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QUrl>
+#include <QtEndian>
+
+namespace {
+constexpr char refreshKind = 11;
+constexpr char refreshVersion = 1;
+// Only this much of "sec" reaches the stamp; the clock fills up what a short value leaves.
+constexpr int secKept = 12;
+
+QByteArray bigEndian(qint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+} // namespace
+
+namespace CourseSync {
+
+QByteArray RefreshBody(const QByteArray& lid, const QByteArray& cid, qint64 stamp)
+{
+    QByteArray body;
+    body.append(refreshKind);
+    body.append(refreshVersion);
+    body.append(Access::BodyField());
+    body.append(lid);
+    body.append(cid);
+    body.append(bigEndian(stamp));
+    body.append(Access::Tail());
+    return body;
+}
+
+qint64 Stamp(const QJsonValue& sec, qint64 nowMs)
+{
+    QByteArray bytes;
+    if (sec.isString()) {
+        const auto decoded = QByteArray::fromBase64Encoding(sec.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) bytes = decoded.decoded.left(secKept);
+    }
+    bytes.append(bigEndian(nowMs));
+    const qint64 stamp = qFromBigEndian<qint64>(bytes.constData());
+    return stamp < 0 ? 0 : stamp;
+}
+
+Reply ReadReply(const QByteArray& body, qint64 nowMs)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    Reply reply;
+    reply.stamp = Stamp(answer.value(QLatin1String("sec")), nowMs);
+    // Documents from anything but an object would wipe the stored ones with nothing.
+    const QJsonValue crs = answer.value(QLatin1String("crs"));
+    if (crs.isObject()) {
+        reply.hasCourse = true;
+        reply.info = crs.toObject().value(QLatin1String("info")).toObject();
+        reply.data = crs.toObject().value(QLatin1String("data")).toArray();
+    }
+    reply.user = answer.value(QLatin1String("lcn")).toObject().value(QLatin1String("data")).toObject();
+    return reply;
+}
+
+QString DownloadPrefix(const QByteArray& lid, const QByteArray& cid)
+{
+    return QStringLiteral(".%1/%2/%3/%4/")
+        .arg(Access::DownloadDomain(), QLatin1String(lid.toHex()), Access::PathSegment(),
+             QLatin1String(cid.toHex()));
+}
+
+QString PictureAddress(const QString& name)
+{
+    QString address = Service::Address();
+    const QString path = QStringLiteral("img/") + QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
+    return address.replace(address.indexOf(QLatin1Char('?')), 1, path + QLatin1Char('?'));
+}
+
+QString UserRecordFile(const QByteArray& lid)
+{
+    return QDir(Platform::DataFolder())
+        .filePath(QStringLiteral("users/") + QString::fromLatin1(lid.toHex()) + QStringLiteral(".json"));
+}
+
+QJsonObject LoadUserRecord(const QByteArray& lid)
+{
+    QFile file(UserRecordFile(lid));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool StoreUserRecord(const QByteArray& lid, const QJsonObject& record)
+{
+    const QString path = UserRecordFile(lid);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    return file.commit();
+}
+
+} // namespace CourseSync

@@ -1,0 +1,746 @@
+#include "BuildProfile.h"
+#include "app/Access.h"
+#include "app/CourseSync.h"
+#include "app/Resources.h"
+#include "app/Startup.h"
+#include "app/Win.h"
+#include "library/WMedia.h"
+#include "library/WSide.h"
+#include "player/MError.h"
+#include "player/WMain.h"
+#include "store/Settings.h"
+#include "support/StandIn.h"
+#include "support/TestData.h"
+#include "widgets/WDialog.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMimeData>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <QtEndian>
+
+namespace {
+const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
+const QByteArray cid = QByteArray::fromHex("89abcdef0123456789abcdef");
+const QByteArray otherCid = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
+const qint64 serviceStamp = 1700000000123;
+
+QByteArray compact(const QJsonValue& value)
+{
+    return value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                            : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+}
+
+QByteArray be64(qint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QString sec(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under a folder, as paths relative to it.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+struct Row
+{
+    bool exists = false;
+    QByteArray info;
+    QByteArray data;
+    QVariant sync;
+    QVariant last;
+};
+
+Row readRow(const QByteArray& course)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT info, data, sync, last FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(course);
+    Row row;
+    if (q.exec() && q.next()) {
+        row.exists = true;
+        row.info = q.value(0).toByteArray();
+        row.data = q.value(1).toByteArray();
+        row.sync = q.value(2);
+        row.last = q.value(3);
+    }
+    return row;
+}
+
+bool addCourse(const QByteArray& course, const QString& path, const QByteArray& info,
+               const QByteArray& data = {}, const QVariant& sync = {})
+{
+    QSqlQuery q;
+    q.prepare(
+        QStringLiteral("INSERT INTO courses (lid, cid, info, path, data, sync) VALUES (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(course);
+    q.addBindValue(QString::fromUtf8(info));
+    q.addBindValue(path);
+    q.addBindValue(data.isNull() ? QVariant(QVariant::ByteArray) : QVariant(data));
+    q.addBindValue(sync.isValid() ? sync : QVariant(QVariant::LongLong));
+    return q.exec();
+}
+
+// The service's current documents of the test course.
+const QJsonObject serviceInfo{
+    {"_id", QString::fromLatin1(cid.toHex())}, {"name", "Served"}, {"img", "cover.png"}};
+
+QJsonArray serviceData()
+{
+    const QJsonObject lesson{{"_id", "111111111111111111111111"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"img", "lesson.png"},
+                             {"imgs", QJsonArray{"a.png", "kept.png"}},
+                             {"items", QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}}}}};
+    const QJsonObject exam{
+        {"_id", "222222222222222222222222"},
+        {"type", "exm"},
+        {"stat", 1},
+        {"items", QJsonArray{QJsonObject{{"_id", "333333333333333333333333"}, {"img", "question.png"}},
+                             QJsonObject{{"img", "shelf/deep.png"}}}}};
+    const QJsonObject hostile{{"_id", "444444444444444444444444"},
+                              {"type", "txt"},
+                              {"stat", 1},
+                              {"imgs", QJsonArray{"../escape.png", "/absolute.png", "dir\\back.png",
+                                                  "c:colon.png", "", "shelf/../../escape2.png"}}};
+    const QJsonObject segment{{"_id", "555555555555555555555555"},
+                              {"type", "seg"},
+                              {"stat", 1},
+                              {"items", QJsonArray{QJsonObject{{"img", "nested.png"}}}}};
+    return QJsonArray{segment, lesson, exam, hostile};
+}
+
+// The pictures the test course names and may store: name -> content on the service.
+const QStringList servedPictures{"cover.png", "lesson.png",   "a.png",
+                                 "kept.png",  "question.png", "nested.png"};
+} // namespace
+
+class TestSync : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Pure rules
+    void refreshBodyLayout_data();
+    void refreshBodyLayout();
+    void stampFromSec_data();
+    void stampFromSec();
+    void replyReading_data();
+    void replyReading();
+    void accessParametersInAddresses();
+    void userRecordKeptWhole();
+
+    // Against the stand-in service
+    void firstOpeningSendsStampZeroAndStoresDocuments();
+    void answerWithoutDocumentsKeepsTheRow();
+    void answerThatIsNoJsonOpensStoredDocuments();
+    void offlineOpeningShowsNotice18();
+    void refusedCourseCanBeClickedAgain_data();
+    void refusedCourseCanBeClickedAgain();
+    void secondCourseIgnoredWhileOpening();
+    void missingRowReturnsToTheList();
+    void picturesFetchedRecursivelyIntoData();
+    void failedPictureLeavesNothing_data();
+    void failedPictureLeavesNothing();
+    void retryAfterOfflineOpeningRefreshesAgain();
+
+    // Hooks of the window that the library pages call
+    void deletingMediaFilesRemovesBothVariantsOnly();
+    void droppedFileGoesToTheLibrary();
+
+private:
+    void startService(const QJsonObject& settings = {});
+    // Clicks the course and waits until the opening has ended (open or refused).
+    void open(Win& win, const QByteArray& course = cid);
+    // Waits until every picture request the window sent has been answered.
+    void waitForPictures(Win& win, int expected);
+    // The refresh requests the service received.
+    QJsonArray refreshes();
+
+    TestData* data = nullptr;
+    Settings* settings = nullptr;
+    StandIn* service = nullptr;
+    QTemporaryDir* root = nullptr;
+    QTemporaryDir* library = nullptr;
+    QString courseFolder;
+    QStringList finishedPictures;
+    Win* watched = nullptr;
+};
+
+void TestSync::initTestCase()
+{
+    InitResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    qApp->setStyleSheet(Startup::StyleSheet());
+    QVERIFY2(QString::fromLatin1(Profile::ServiceUrl).startsWith(QLatin1String("http://")),
+             "the synchronisation tests need the loopback build profile (tools/build.sh)");
+}
+
+void TestSync::init()
+{
+    data = new TestData;
+    QVERIFY(data->openDatabase());
+    settings = new Settings;
+    settings->plang = QStringLiteral("English");
+    root = new QTemporaryDir;
+    library = new QTemporaryDir;
+    courseFolder = QDir(library->path()).filePath(QStringLiteral("course"));
+    finishedPictures.clear();
+
+    // The served course, in the layout the course packager writes.
+    const QJsonObject course{{"stamp", serviceStamp}, {"info", serviceInfo}, {"data", serviceData()}};
+    const QString folder = root->filePath(QStringLiteral("courses/") + QString::fromLatin1(lid.toHex()));
+    QVERIFY(
+        writeFile(folder + QStringLiteral("/") + QString::fromLatin1(cid.toHex()) + QStringLiteral(".json"),
+                  QJsonDocument(course).toJson()));
+    QVERIFY(writeFile(folder + QStringLiteral("/user.json"), R"({"exams":["222222222222222222222222"]})"));
+    for (const QString& name : servedPictures + QStringList{"escape.png", "escape2.png", "shelf/deep.png"})
+        QVERIFY(writeFile(root->filePath(QStringLiteral("img/") + name), "picture " + name.toUtf8()));
+}
+
+void TestSync::cleanup()
+{
+    watched = nullptr;
+    delete service;
+    service = nullptr;
+    StandIn::clearProxy();
+    delete settings;
+    settings = nullptr;
+    delete root;
+    root = nullptr;
+    delete library;
+    library = nullptr;
+    delete data;
+    data = nullptr;
+}
+
+void TestSync::startService(const QJsonObject& answers)
+{
+    service = new StandIn;
+    QVERIFY(service->start(root->path()));
+    if (!answers.isEmpty()) QVERIFY(service->configure(answers));
+    service->useAsProxy();
+}
+
+void TestSync::open(Win& win, const QByteArray& course)
+{
+    if (watched != &win) {
+        watched = &win;
+        connect(win.Network(), &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+            if (reply->url().path().startsWith(QLatin1String("/img/")))
+                finishedPictures << reply->url().path();
+        });
+    }
+    win.Course(lid, course);
+    QTRY_VERIFY(win.Side()->isEnabled());
+}
+
+QJsonArray TestSync::refreshes()
+{
+    QJsonArray found;
+    for (const QJsonValue& r : service->requests())
+        if (r.toObject().value("method").toString() == QLatin1String("POST")) found << r;
+    return found;
+}
+
+void TestSync::waitForPictures(Win&, int expected)
+{
+    QTRY_COMPARE(finishedPictures.size(), expected);
+}
+
+// ---- Pure rules ----
+
+void TestSync::refreshBodyLayout_data()
+{
+    QTest::addColumn<qint64>("stamp");
+    QTest::addColumn<QByteArray>("stampBytes");
+    QTest::newRow("never refreshed") << qint64(0) << QByteArray(8, '\0');
+    QTest::newRow("a stamp") << serviceStamp << QByteArray::fromHex("0000018bcfe5687b");
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << QByteArray::fromHex("7fffffffffffffff");
+}
+
+void TestSync::refreshBodyLayout()
+{
+    QFETCH(qint64, stamp);
+    QFETCH(QByteArray, stampBytes);
+    const QByteArray body = CourseSync::RefreshBody(lid, cid, stamp);
+    QCOMPARE(body.size(), 50);
+    QCOMPARE(body.left(2), QByteArray::fromHex("0b01"));
+    QCOMPARE(body.mid(2, 12), QByteArray::fromHex(QByteArray(Profile::BuildId)));
+    QCOMPARE(body.mid(14, 12), lid);
+    QCOMPARE(body.mid(26, 12), cid);
+    QCOMPARE(body.mid(38, 8), stampBytes);
+    QCOMPARE(body.mid(46), QByteArray(4, '\0'));
+}
+
+void TestSync::stampFromSec_data()
+{
+    const qint64 now = 0x0000018bcfe56c7b;
+    QTest::addColumn<QJsonValue>("sec");
+    QTest::addColumn<qint64>("stamp");
+    QTest::newRow("8 bytes are the stamp") << QJsonValue(sec(be64(42))) << qint64(42);
+    QTest::newRow("only the first 8 of 16 bytes count") << QJsonValue(sec(be64(7) + be64(99))) << qint64(7);
+    QTest::newRow("4 bytes are followed by the clock")
+        << QJsonValue(sec(QByteArray::fromHex("01020304"))) << qint64(0x010203040000018bLL);
+    QTest::newRow("missing: the clock") << QJsonValue() << now;
+    QTest::newRow("not Base64: the clock") << QJsonValue("**not base64**") << now;
+    QTest::newRow("a number: the clock") << QJsonValue(5) << now;
+    QTest::newRow("top bit set reads as 0")
+        << QJsonValue(sec(QByteArray::fromHex("8000000000000001"))) << qint64(0);
+}
+
+void TestSync::stampFromSec()
+{
+    QFETCH(QJsonValue, sec);
+    QFETCH(qint64, stamp);
+    QCOMPARE(CourseSync::Stamp(sec, 0x0000018bcfe56c7b), stamp);
+}
+
+void TestSync::replyReading_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("hasCourse");
+    QTest::addColumn<QByteArray>("info");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("user");
+    QTest::newRow("documents and record")
+        << QByteArray(R"({"sec":"AAAAAAAAAAE=","crs":{"info":{"name":"N"},"data":[{"type":"seg"}]},)"
+                      R"("lcn":{"data":{"exams":["ab"]}}})")
+        << true << QByteArray(R"({"name":"N"})") << QByteArray(R"([{"type":"seg"}])")
+        << QByteArray(R"({"exams":["ab"]})");
+    QTest::newRow("no crs keeps the documents") << QByteArray(R"({"sec":"AAAAAAAAAAE="})") << false
+                                                << QByteArray("{}") << QByteArray("[]") << QByteArray("{}");
+    QTest::newRow("crs without members stores empty documents")
+        << QByteArray(R"({"crs":{}})") << true << QByteArray("{}") << QByteArray("[]") << QByteArray("{}");
+    QTest::newRow("crs that is no object is ignored")
+        << QByteArray(R"({"crs":[1,2],"lcn":{"data":[1]}})") << false << QByteArray("{}") << QByteArray("[]")
+        << QByteArray("{}");
+    QTest::newRow("body that is no JSON object") << QByteArray("<html>busy</html>") << false
+                                                 << QByteArray("{}") << QByteArray("[]") << QByteArray("{}");
+    QTest::newRow("a JSON array") << QByteArray(R"([{"crs":{}}])") << false << QByteArray("{}")
+                                  << QByteArray("[]") << QByteArray("{}");
+}
+
+void TestSync::replyReading()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, hasCourse);
+    QFETCH(QByteArray, info);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, user);
+    const CourseSync::Reply reply = CourseSync::ReadReply(body, 1);
+    QCOMPARE(reply.hasCourse, hasCourse);
+    QCOMPARE(compact(reply.info), info);
+    QCOMPARE(compact(reply.data), data);
+    QCOMPARE(compact(reply.user), user);
+}
+
+void TestSync::accessParametersInAddresses()
+{
+    const QString build = QString::fromLatin1(Profile::BuildId);
+    QCOMPARE(build.size(), 24);
+    QCOMPARE(Access::PathSegment(), build.toLower());
+    QCOMPARE(Access::BodyField().toHex(), build.toLatin1().toLower());
+    QCOMPARE(Access::Tail(), QByteArray(4, '\0'));
+    QCOMPARE(CourseSync::DownloadPrefix(lid, cid), QStringLiteral(".velmora.test/0123456789abcdef01234567/") +
+                                                       build + QStringLiteral("/89abcdef0123456789abcdef/"));
+    QCOMPARE(Access::DownloadPage(lid, cid),
+             QStringLiteral("https://www.velmora.test/0123456789abcdef01234567/") + build +
+                 QStringLiteral("/#89abcdef0123456789abcdef"));
+    QCOMPARE(Access::SupportPage(lid, cid),
+             QStringLiteral("https://www.velmora.test/0123456789abcdef01234567/89abcdef0123456789abcdef"));
+    const QUrl picture(CourseSync::PictureAddress(QStringLiteral("shelf/a b#1.png")));
+    QCOMPARE(picture.host(), QStringLiteral("app.velmora.test"));
+    QCOMPARE(picture.path(), QStringLiteral("/img/shelf/a b#1.png"));
+    QCOMPARE(QUrlQuery(picture).queryItemValue(QStringLiteral("u")), build);
+    QCOMPARE(QUrlQuery(picture).queryItemValue(QStringLiteral("v")), QStringLiteral("33"));
+}
+
+void TestSync::userRecordKeptWhole()
+{
+    QCOMPARE(CourseSync::LoadUserRecord(lid), QJsonObject());
+    const QJsonObject first{{"exams", QJsonArray{"a"}}};
+    QVERIFY(CourseSync::StoreUserRecord(lid, first));
+    QCOMPARE(CourseSync::LoadUserRecord(lid), first);
+    const QJsonObject second{{"exams", QJsonArray{"a", "b"}}};
+    QVERIFY(CourseSync::StoreUserRecord(lid, second));
+    QCOMPARE(CourseSync::LoadUserRecord(lid), second);
+    // Another package has its own record; nothing but the records is left in the folder.
+    QCOMPARE(CourseSync::LoadUserRecord(cid), QJsonObject());
+    const QString folder = QFileInfo(CourseSync::UserRecordFile(lid)).absolutePath();
+    QCOMPARE(filesUnder(folder), QStringList{QString::fromLatin1(lid.toHex()) + QStringLiteral(".json")});
+    // A damaged file reads as no record instead of failing the opening.
+    QVERIFY(writeFile(CourseSync::UserRecordFile(lid), "{\"exams\": ["));
+    QCOMPARE(CourseSync::LoadUserRecord(lid), QJsonObject());
+}
+
+// ---- Against the stand-in service ----
+
+void TestSync::firstOpeningSendsStampZeroAndStoresDocuments()
+{
+    startService();
+    const QByteArray addedInfo = R"({"_id":"89abcdef0123456789abcdef","name":"Added"})";
+    QVERIFY(addCourse(cid, courseFolder, addedInfo));
+    Win win;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    open(win);
+    QVERIFY(win.CourseOpen());
+    QVERIFY(win.Main()->Error()->isHidden());
+
+    QCOMPARE(refreshes().size(), 1);
+    const QJsonObject refresh = refreshes().first().toObject();
+    QCOMPARE(refresh.value("host").toString(), QStringLiteral("app.velmora.test"));
+    QCOMPARE(refresh.value("path").toString(), QStringLiteral("/"));
+    QCOMPARE(refresh.value("headers").toObject().value("content-type").toString(),
+             QStringLiteral("application/octet-stream"));
+    const QUrlQuery query(refresh.value("query_string").toString());
+    QCOMPARE(query.queryItemValue("p"), QStringLiteral("1"));
+    QCOMPARE(query.queryItemValue("v"), QStringLiteral("33"));
+    QCOMPARE(QByteArray::fromBase64(refresh.value("body").toString().toLatin1()),
+             CourseSync::RefreshBody(lid, cid, 0));
+
+    const Row row = readRow(cid);
+    QCOMPARE(row.info, compact(serviceInfo));
+    QCOMPARE(row.data, compact(serviceData()));
+    QCOMPARE(row.sync.toLongLong(), serviceStamp);
+    QVERIFY(row.last.toLongLong() >= before);
+    const QJsonObject record{{"exams", QJsonArray{"222222222222222222222222"}}};
+    QCOMPARE(win.UserRecord(), record);
+    QCOMPARE(CourseSync::LoadUserRecord(lid), record);
+    QCOMPARE(win.CourseFolder().absolutePath(), QDir(courseFolder).absolutePath());
+}
+
+void TestSync::answerWithoutDocumentsKeepsTheRow()
+{
+    startService();
+    const QByteArray info = R"({"_id":"89abcdef0123456789abcdef","name":"Stored"})";
+    const QByteArray contents = R"([{"type":"seg","name":"Stored"}])";
+    // The stored stamp is the service's: it has nothing newer to send.
+    QVERIFY(addCourse(cid, courseFolder, info, contents, serviceStamp));
+    Win win;
+    open(win);
+    QVERIFY(win.CourseOpen());
+    QCOMPARE(refreshes().size(), 1);
+    QCOMPARE(
+        QByteArray::fromBase64(refreshes().first().toObject().value("body").toString().toLatin1()).mid(38, 8),
+        be64(serviceStamp));
+    const Row row = readRow(cid);
+    QCOMPARE(row.info, info);
+    QCOMPARE(row.data, contents);
+    QCOMPARE(row.sync.toLongLong(), serviceStamp);
+    QVERIFY(!row.last.isNull());
+    QVERIFY(row.last.toLongLong() > 0);
+}
+
+void TestSync::answerThatIsNoJsonOpensStoredDocuments()
+{
+    startService({{"refresh_body", "<html>maintenance</html>"}});
+    QVERIFY(CourseSync::StoreUserRecord(lid, QJsonObject{{"exams", QJsonArray{"x"}}}));
+    const QByteArray info = R"({"name":"Stored"})";
+    QVERIFY(addCourse(cid, courseFolder, info, "[]", 5));
+    Win win;
+    open(win);
+    QVERIFY(win.CourseOpen());
+    QVERIFY(win.Main()->Error()->isHidden());
+    QCOMPARE(readRow(cid).info, info);
+    QCOMPARE(readRow(cid).sync.toLongLong(), qint64(5));
+    // The record is replaced by what the answer held: nothing.
+    QCOMPARE(win.UserRecord(), QJsonObject());
+    QCOMPARE(CourseSync::LoadUserRecord(lid), QJsonObject());
+}
+
+void TestSync::offlineOpeningShowsNotice18()
+{
+    // A proxy that refuses connections stands for a network that is down.
+    startService();
+    service->stop();
+    const QJsonObject record{{"exams", QJsonArray{"kept"}}};
+    QVERIFY(CourseSync::StoreUserRecord(lid, record));
+    const QByteArray info = R"({"name":"Stored","img":"cover.png"})";
+    const QByteArray contents = R"([{"type":"vid","img":"lesson.png"}])";
+    QVERIFY(addCourse(cid, courseFolder, info, contents, 77));
+    Win win;
+    open(win);
+    QVERIFY(win.CourseOpen());
+    MError* error = win.Main()->Error();
+    QVERIFY(error->isVisible());
+    const QString text = error->Text()->text();
+    QVERIFY2(text == MError::Describe(18, int(QNetworkReply::ConnectionRefusedError), {}).text,
+             qPrintable(text));
+    QVERIFY(error->RetryCourseButton()->isVisibleTo(error));
+    QCOMPARE(win.UserRecord(), record);
+    const Row row = readRow(cid);
+    QCOMPARE(row.info, info);
+    QCOMPARE(row.sync.toLongLong(), qint64(77));
+    QVERIFY(!row.last.isNull());
+    // The pictures folder is made, but nothing could be fetched into it.
+    waitForPictures(win, 2);
+    QVERIFY(QDir(courseFolder + QStringLiteral("/data")).exists());
+    QCOMPARE(filesUnder(courseFolder), QStringList());
+}
+
+void TestSync::refusedCourseCanBeClickedAgain_data()
+{
+    QTest::addColumn<QJsonObject>("answers");
+    QTest::addColumn<QByteArray>("course");
+    QTest::addColumn<int>("code");
+    QTest::newRow("unknown course") << QJsonObject() << otherCid << 404;
+    QTest::newRow("forbidden") << QJsonObject{{"refresh_status", 403}} << cid << 403;
+    QTest::newRow("server error") << QJsonObject{{"refresh_status", 500}} << cid << 500;
+    QTest::newRow("redirect") << QJsonObject{{"refresh_status", 302}} << cid << 302;
+}
+
+void TestSync::refusedCourseCanBeClickedAgain()
+{
+    QFETCH(QJsonObject, answers);
+    QFETCH(QByteArray, course);
+    QFETCH(int, code);
+    startService(answers);
+    const QByteArray info = R"({"name":"Stored"})";
+    QVERIFY(addCourse(course, courseFolder, info));
+    Win win;
+    open(win, course);
+    QVERIFY(!win.CourseOpen());
+    MError* error = win.Main()->Error();
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->Text()->text(), MError::Describe(code, 0, {}).text);
+    QCOMPARE(readRow(course).info, info);
+    QVERIFY(readRow(course).last.isNull());
+
+    open(win, course);
+    QCOMPARE(refreshes().size(), 2);
+    QVERIFY(!win.CourseOpen());
+}
+
+void TestSync::secondCourseIgnoredWhileOpening()
+{
+    startService();
+    QVERIFY(addCourse(cid, courseFolder, "{}"));
+    QVERIFY(addCourse(otherCid, courseFolder + QStringLiteral("2"), "{}"));
+    Win win;
+    win.Course(lid, cid);
+    win.Course(lid, otherCid);
+    QTRY_VERIFY(win.Side()->isEnabled());
+    QVERIFY(win.CourseOpen());
+    QCOMPARE(win.CourseId(), cid);
+    const QJsonArray sent = refreshes();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(QByteArray::fromBase64(sent.first().toObject().value("body").toString().toLatin1()).mid(26, 12),
+             cid);
+    QVERIFY(readRow(otherCid).last.isNull());
+}
+
+void TestSync::missingRowReturnsToTheList()
+{
+    startService();
+    Win win;
+    win.Course(lid, cid);
+    QVERIFY(!win.CourseOpen());
+    QVERIFY(win.Side()->isEnabled());
+    QVERIFY(win.Main()->Error()->isHidden());
+    QTest::qWait(100);
+    QCOMPARE(refreshes().size(), 0);
+}
+
+void TestSync::picturesFetchedRecursivelyIntoData()
+{
+    startService();
+    QVERIFY(addCourse(cid, courseFolder, "{}"));
+    // A stored picture is never fetched again, and a folder inside "data" is used only when it exists.
+    QVERIFY(writeFile(courseFolder + QStringLiteral("/data/kept.png"), "old"));
+    Win win;
+    open(win);
+    QVERIFY(win.CourseOpen());
+    // cover, lesson, a, question, nested, shelf/deep: kept.png and the hostile names ask for nothing.
+    waitForPictures(win, 6);
+    QStringList expected;
+    for (const QString& name : servedPictures)
+        expected << QStringLiteral("data/") + name;
+    expected.sort();
+    QCOMPARE(filesUnder(courseFolder), expected);
+    for (const QString& name : servedPictures) {
+        const QByteArray content = readFile(courseFolder + QStringLiteral("/data/") + name);
+        QCOMPARE(content, name == QLatin1String("kept.png") ? QByteArray("old") : "picture " + name.toUtf8());
+    }
+    QStringList asked;
+    for (const QJsonValue& r : service->requests(QStringLiteral("/img/")))
+        asked << r.toObject().value("path").toString();
+    asked.sort();
+    QCOMPARE(asked, QStringList({"/img/a.png", "/img/cover.png", "/img/lesson.png", "/img/nested.png",
+                                 "/img/question.png", "/img/shelf/deep.png"}));
+    // Nothing escaped the course folder.
+    QCOMPARE(filesUnder(library->path()).filter(QStringLiteral("escape")), QStringList());
+
+    // With the subfolder there, the next opening stores the nested picture and asks for nothing else.
+    win.CloseCourse();
+    QVERIFY(!win.CourseOpen());
+    QVERIFY(QDir().mkpath(courseFolder + QStringLiteral("/data/shelf")));
+    finishedPictures.clear();
+    open(win);
+    waitForPictures(win, 1);
+    QCOMPARE(readFile(courseFolder + QStringLiteral("/data/shelf/deep.png")),
+             QByteArray("picture shelf/deep.png"));
+}
+
+void TestSync::failedPictureLeavesNothing_data()
+{
+    QTest::addColumn<QJsonObject>("answers");
+    QTest::newRow("redirect") << QJsonObject{{"img_status", 302}};
+    QTest::newRow("not modified") << QJsonObject{{"img_status", 304}};
+    QTest::newRow("missing") << QJsonObject{{"img_status", 404}};
+    QTest::newRow("connection dropped") << QJsonObject{{"img_drop", true}};
+}
+
+void TestSync::failedPictureLeavesNothing()
+{
+    QFETCH(QJsonObject, answers);
+    startService(answers);
+    const QJsonObject info{{"img", "cover.png"}};
+    QVERIFY(addCourse(cid, courseFolder, compact(info), "[]", serviceStamp));
+    Win win;
+    // The service's documents name more pictures; keep to the one.
+    QVERIFY(service->configure({{"refresh_crs", "never"}}));
+    open(win);
+    QVERIFY(win.CourseOpen());
+    waitForPictures(win, 1);
+    QCOMPARE(filesUnder(courseFolder), QStringList());
+
+    // The next opening asks again.
+    win.CloseCourse();
+    finishedPictures.clear();
+    QVERIFY(service->configure({{"img_status", QJsonValue::Null}, {"img_drop", QJsonValue::Null}}));
+    open(win);
+    waitForPictures(win, 1);
+    QCOMPARE(filesUnder(courseFolder), QStringList{"data/cover.png"});
+}
+
+void TestSync::retryAfterOfflineOpeningRefreshesAgain()
+{
+    startService();
+    service->stop();
+    QVERIFY(addCourse(cid, courseFolder, "{}"));
+    Win win;
+    open(win);
+    MError* error = win.Main()->Error();
+    QVERIFY(error->isVisible());
+    QVERIFY(win.CourseOpen());
+
+    // The network is back and the user asks again.
+    QVERIFY(service->start(root->path()));
+    service->useAsProxy();
+    error->RetryCourseButton()->click();
+    QTRY_VERIFY(win.Side()->isEnabled());
+    QTRY_COMPARE(readRow(cid).sync.toLongLong(), serviceStamp);
+    QVERIFY(win.CourseOpen());
+    QVERIFY(error->isHidden());
+}
+
+void TestSync::deletingMediaFilesRemovesBothVariantsOnly()
+{
+    startService();
+    QVERIFY(addCourse(cid, courseFolder, "{}"));
+    Win win;
+    open(win);
+    const QString id = QStringLiteral("111111111111111111111111");
+    for (const QString& name : {id + ".orvo", id + "L.orvo", QStringLiteral("222222222222222222222222.orvo"),
+                                QStringLiteral("notes.txt")})
+        QVERIFY(writeFile(courseFolder + QStringLiteral("/") + name, "x"));
+    WMedia entry;
+    entry.id = QByteArray::fromHex(id.toLatin1());
+    QVERIFY(win.DeleteMediaFiles(&entry));
+    const auto filesBeside = [this] { return QDir(courseFolder).entryList(QDir::Files, QDir::Name); };
+    QCOMPARE(filesBeside(), QStringList({"222222222222222222222222.orvo", "notes.txt"}));
+    // Files already gone are no failure; an entry without an identifier names no file at all.
+    QVERIFY(win.DeleteMediaFiles(&entry));
+    WMedia nameless;
+    QVERIFY(win.DeleteMediaFiles(&nameless));
+    QCOMPARE(filesBeside().size(), 2);
+
+    // What cannot be removed is said, not ignored.
+    QVERIFY(QDir().mkpath(courseFolder + QStringLiteral("/") + id + QStringLiteral("L.orvo/inside")));
+    QVERIFY(!win.DeleteMediaFiles(&entry));
+    auto* dialog = win.findChild<WDialog*>();
+    QVERIFY(dialog);
+    QString said;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        said += label->text();
+    QVERIFY2(said.contains(id + QStringLiteral("L.orvo")), qPrintable(said));
+    delete dialog;
+}
+
+void TestSync::droppedFileGoesToTheLibrary()
+{
+    Win win;
+    const QString file = library->filePath(QStringLiteral("holiday.txt"));
+    QVERIFY(writeFile(file, "not a course package"));
+
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&win, &refused);
+    QVERIFY(!refused.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&win, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&win, &drop);
+    QVERIFY(drop.isAccepted());
+    // The library reads the file and says why it is no package; nothing is added.
+    WDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = win.findChild<WDialog*>()) != nullptr);
+    QString said;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        said += label->text();
+    QVERIFY2(said.contains(QLatin1String("holiday.txt")), qPrintable(said));
+    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM courses"));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 0);
+    delete dialog;
+}
+
+QTEST_MAIN(TestSync)
+#include "tst_sync.moc"

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Makes the demo course with FFmpeg's test sources and packages it for the stand-in service.
+
+Run:
+    python3 tools/make-demo.py --root ROOT [--database FILE --library DIR]
+
+ROOT becomes the stand-in's --root (see service/package.py for its layout). With --database the course is
+also added to the player's library in that database file (created with the player's schema when missing),
+its storage folder being DIR/<course id>, exactly as adding the package file in the player does: `lid`,
+`cid`, `info` and `path` filled, the documents left for the first opening to fetch.
+"""
+
+import argparse
+import json
+import sqlite3
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "service"))
+import package  # noqa: E402
+
+# The player's schema (store/Database.cpp); a database made here opens in the player as its own.
+SCHEMA = [
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, star INTEGER, "
+    "last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, low INTEGER, "
+    "size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+    "INSERT INTO configs (key, val) VALUES ('ver', '1')",
+]
+
+DEMO_LID = "5e1d0a7c3b9f4e2a8c6d1b70"
+DEMO_CID = "5e1d0a7c3b9f4e2a8c6d1b71"
+
+
+def ffmpeg(*arguments: str):
+    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *arguments], check=True)
+
+
+def lesson(target: Path, source: str, seconds: int, tone: int):
+    ffmpeg("-f", "lavfi", "-i", f"{source}=size=640x360:rate=25:duration={seconds}",
+           "-f", "lavfi", "-i", f"sine=frequency={tone}:sample_rate=48000:duration={seconds}",
+           "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50",
+           "-c:a", "aac", "-b:a", "96k", "-shortest", str(target))
+
+
+def make_media(folder: Path):
+    lesson(folder / "colours.mp4", "testsrc2", 24, 440)
+    lesson(folder / "bars.mp4", "smptebars", 16, 523)
+    lesson(folder / "counter.mp4", "testsrc", 20, 660)
+    # A slow chord gives the audio lesson something to listen to.
+    ffmpeg("-f", "lavfi", "-i", "aevalsrc=0.2*sin(2*PI*220*t)+0.1*sin(2*PI*330*t)*(1+sin(PI*t/4)):s=48000:d=30",
+           "-c:a", "aac", "-b:a", "96k", str(folder / "chord.m4a"))
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=size=640x360", "-frames:v", "1", str(folder / "cover.png"))
+    ffmpeg("-f", "lavfi", "-i", "mandelbrot=size=480x270", "-frames:v", "1", str(folder / "figure.png"))
+    ffmpeg("-f", "lavfi", "-i", "smptebars=size=320x180", "-frames:v", "1", str(folder / "bars.png"))
+
+
+OUTLINE = {
+    "lid": DEMO_LID,
+    "name": "Velmora demo",
+    "courses": [{
+        "_id": DEMO_CID,
+        "name": "Getting to know Velmora",
+        "desc": "<p>A short demo course: three video lessons, an audio lesson, a reading and a quiz.</p>",
+        "img": "cover.png",
+        "items": [
+            {"type": "seg", "name": "First steps"},
+            {"type": "vid", "name": "Colours and motion", "desc": "<p>A moving test picture.</p>",
+             "media": "colours.mp4",
+             "chapters": [{"name": "Start", "time": 0}, {"name": "Middle", "time": 8},
+                          {"name": "End", "time": 16}]},
+            {"type": "vid", "name": "Colour bars", "media": "bars.mp4", "img": "bars.png"},
+            {"type": "txt", "name": "Reading: the figure", "time": 2,
+             "text": "<h2>The figure</h2><p>Every lesson file is fetched while it plays.</p>"
+                     "<p><img src=\"/img/figure.png\"></p>"},
+            {"type": "exm", "name": "Quiz", "exam": {"time": 5, "mark": 50, "wait": 1, "preq": 1},
+             "items": [
+                 {"desc": "<p>What does the player keep on disk?</p>",
+                  "opts": ["The lessons it has played", "Nothing", "Only pictures"]},
+                 {"desc": "<p>Which picture is this?</p>", "img": "bars.png",
+                  "opts": ["Colour bars", "A landscape", "A portrait", "Text"]},
+             ]},
+            {"type": "seg", "name": "After the quiz"},
+            {"type": "vid", "name": "Counting", "media": "counter.mp4"},
+            {"type": "aud", "name": "A chord to listen to", "media": "chord.m4a"},
+        ],
+    }],
+}
+
+
+def add_to_library(database: Path, library: Path, lid: str, info: dict):
+    database.parent.mkdir(parents=True, exist_ok=True)
+    folder = library / info["_id"]
+    folder.mkdir(parents=True, exist_ok=True)
+    with sqlite3.connect(database) as db:
+        if not db.execute("SELECT 1 FROM sqlite_master WHERE name = 'courses'").fetchone():
+            for statement in SCHEMA:
+                db.execute(statement)
+        db.execute("INSERT OR IGNORE INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)",
+                   (bytes.fromhex(lid), bytes.fromhex(info["_id"]),
+                    json.dumps(info, separators=(",", ":")), str(folder.resolve())))
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description="Make and package the demo course.")
+    parser.add_argument("--root", type=Path, required=True, help="the stand-in service's --root folder")
+    parser.add_argument("--database", type=Path, help="the player's database file to add the course to")
+    parser.add_argument("--library", type=Path, help="folder for the course storage folders")
+    args = parser.parse_args()
+    if args.database and not args.library:
+        parser.error("--database needs --library")
+    with tempfile.TemporaryDirectory() as media:
+        make_media(Path(media))
+        summary = package.package(Path(media), OUTLINE, args.root)
+    if args.database:
+        documents = json.loads(Path(summary["package"]).read_text("utf-8"))
+        for info in documents["courses"]:
+            add_to_library(args.database, args.library, documents["lid"], info)
+    print(json.dumps(summary, indent=1))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

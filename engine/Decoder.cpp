@@ -1,45 +1,642 @@
 #include "engine/Decoder.h"
 
-Decoder::Decoder(QObject* parent) : QObject(parent) {}
+#include "engine/Downloader.h"
+#include "engine/MediaFile.h"
+#include "engine/Player.h"
+#include "library/WMedia.h"
+#include "store/Settings.h"
 
-Decoder::~Decoder() = default;
+#include <QMutexLocker>
+#include <QSqlQuery>
+#include <QVariant>
 
-void Decoder::SetCourse(const QByteArray& packageId, const QDir& storage, const QString&)
-{
-    lid = packageId;
-    folder = storage;
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
 
-void Decoder::Open(WMedia*) {}
+namespace {
 
-void Decoder::Stop(bool)
+// The demuxer's read block; the reader's wait rule counts in the same unit.
+constexpr int inputBufferSize = PlaybackRules::readBlock;
+// Coarse polls: waiting for data or for the player costs no CPU.
+constexpr int pollMs = 50;
+// The Downloader ends a request within one retry step once told to stop.
+constexpr int downloaderPollMs = 100;
+constexpr int pushFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH;
+
+} // namespace
+
+Decoder::Decoder()
 {
+    player = new Player(stop);
+    // First, while the frame surely lives: the receiver of Paint frees it.
+    connect(
+        player, &Player::Paint, this, [this](AVFrame* frame) { releasedPicture = frame->pts; },
+        Qt::DirectConnection);
+    // Direct: the engine's thread is busy inside a run and could not pass queued signals on.
+    connect(player, &Player::Paint, this, &Decoder::Paint, Qt::DirectConnection);
+    connect(player, &Player::Error, this, &Decoder::Error, Qt::DirectConnection);
+    downloader = new Downloader;
+    downloader->file = &file;
+    downloader->extentUpdate = [this] { PlayableExtent(); };
+    moveToThread(this);
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder()
+{
+    if (isRunning()) Stop(true);
+    delete downloader;
+    player->Halt();
+    player->wait();
+    delete player;
+}
+
+void Decoder::SetCourse(const QByteArray& packageId, const QDir& storage, const QString& prefix)
+{
+    // Kept here and handed to each run with its entry, so a course change never races a run.
+    course = {packageId, storage, prefix};
+}
+
+int Decoder::StoredPosition(const QByteArray& entryId)
+{
+    if (!Settings::get().pcont) return 0;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    query.addBindValue(entryId);
+    if (!query.exec() || !query.next()) return 0;
+    return query.value(0).toInt();
+}
+
+void Decoder::Open(WMedia* widget)
+{
+    ++pendingOpens;
+    const int resume = StoredPosition(widget->id);
+    const Entry entry{widget,
+                      widget->id,
+                      {widget->sizes[0], widget->sizes[1]},
+                      {widget->masks[0], widget->masks[1]},
+                      course};
+    const int number = ++newestRun;
+    QMetaObject::invokeMethod(
+        this,
+        [this, entry, resume, number] {
+            Run(entry, resume, number);
+            --pendingOpens;
+        },
+        Qt::QueuedConnection);
+}
+
+void Decoder::Stop(bool closing)
+{
+    // The mark comes first: a run that clears stop afterwards still sees it.
+    stoppedRuns = newestRun.load();
     stop = true;
+    player->Halt();
+    if (closing) {
+        quit();
+        wait();
+    }
 }
 
-void Decoder::Seek(int, int)
+bool Decoder::Seek(int seconds, int flags)
 {
-    // Ignored: no run has open streams to seek in.
+    if (seekPending || !opened) return false;
+    seekTarget = seconds;
+    if (seconds > playable) return false;
+    seekFlags = flags;
+    seekPending = true;
+    player->ClearQueue();
+    return true;
 }
 
-bool Decoder::SetPlaying(int)
+bool Decoder::SetPlaying(int mode)
 {
-    // Without a run nothing can play.
-    return false;
+    if (stop) return false;
+    if (mode == 0 && !player->Running()) return false;
+    const bool on = mode < 0 ? !player->Playing() : mode != 0;
+    player->SetPlaying(on);
+    return on;
 }
 
 void Decoder::SetRate(double factor)
 {
     rate = factor;
+    rateChanged = true;
 }
 
 void Decoder::SetGain(double factor)
 {
     gain = factor;
+    gainChanged = true;
 }
 
 void Decoder::SetViewSize(int width, int height)
 {
     viewWidth = width;
     viewHeight = height;
+    sizeChanged = true;
+}
+
+int Decoder::PlayableExtent()
+{
+    QMutexLocker lock(&extentMutex);
+    if (!opened) return -1;
+    const PlaybackRules::Extent extent =
+        PlaybackRules::playableExtent(audioIndex, indexCursor, downloader->bytes, totalLength, headerLength,
+                                      audioBaseNum, audioBaseDen, duration);
+    indexCursor = extent.cursor;
+    if (extent.seconds > playable) {
+        playable = extent.seconds;
+        emit Downloading(extent.seconds);
+    }
+    return playable;
+}
+
+void Decoder::Run(const Entry& entry, int resume, int number)
+{
+    seekPending = false;
+    seeked = false;
+    stop = false;
+    if (number <= stoppedRuns) {
+        // Stopped while it waited in the queue: it never starts.
+        stop = true;
+        return;
+    }
+    // The index cursor was reset under its lock by the previous clean-up.
+    readPosition = 0;
+    videoFrames = 0;
+    playable = -1;
+    position = -1;
+    duration = -1;
+    kept.reset();
+    emit Playing(-1, false);
+
+    std::optional<EX> failure;
+    try {
+        OpenFile(entry);
+        if (stop) throw EX(0);
+        OpenStreams();
+        if (stop) throw EX(0);
+        opened = true;
+        emit Started(entry.widget, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
+        const int start = PlaybackRules::resumeStart(resume, PlayableExtent(), duration);
+        seekTarget = start;
+        seekFlags = 0;
+        if (start != 0) seekPending = true;
+        DecodingLoop();
+    } catch (const EX& error) {
+        if (!stop) failure = error;
+    }
+    CleanUp();
+    stop = true;
+    // After the clean-up, so a Retry from the window finds the file closed.
+    if (failure) emit Error(failure->code, failure->value, failure->text);
+}
+
+void Decoder::OpenFile(const Entry& entry)
+{
+    const Settings& settings = Settings::get();
+    const int variant = settings.vlow && entry.sizes[1] != 0 ? 1 : 0;
+    mediaSize = entry.sizes[variant];
+    const QString name =
+        QString::fromLatin1(entry.id.toHex()) + (variant == 1 ? QStringLiteral("L") : QString());
+
+    file.setFileName(entry.course.folder.filePath(name + QStringLiteral(".orvo")));
+    // Unbuffered: the Downloader appends through the same object, and a read-ahead buffer would hide it.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) throw EX(11, int(file.error()));
+
+    // The Downloader is idle between runs: the previous run waited for it.
+    downloader->SetPrefix(entry.course.prefix);
+    if (!downloader->Prepare(name, mediaSize, entry.masks[variant])) {
+        while (!downloader->ready) {
+            if (stop || downloader->error != 0) throw EX(downloader->error, int(file.error()));
+            emit Loading(0, downloader->Message());
+            SleepMs(pollMs);
+        }
+    }
+
+    QByteArray header;
+    {
+        QMutexLocker lock(&downloader->fileMutex);
+        if (!file.seek(0)) throw EX(12, int(file.error()));
+        header = file.read(MediaFile::longestHeader);
+    }
+    if (header.size() < MediaFile::shortestHeader) throw EX(12, 99);
+    headerKind = qint8(header[0]);
+    if (!MediaFile::isKnownKind(headerKind)) throw EX(581, 0);
+    headerLength = MediaFile::headerLength(headerKind);
+    totalLength = mediaSize + headerLength;
+
+    const int at = MediaFile::identificationOffset(headerKind);
+    if (at >= 0 && (header.mid(at, MediaFile::identifierLength) != entry.course.lid ||
+                    header.mid(at + MediaFile::identifierLength, MediaFile::identifierLength) != entry.id))
+        throw EX(15, 0);
+}
+
+void Decoder::OpenStreams()
+{
+    format = avformat_alloc_context();
+    if (!format) throw EX(600, 0);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(inputBufferSize));
+    input = buffer ? avio_alloc_context(buffer, inputBufferSize, 0, this, &Decoder::ReadPacket, nullptr,
+                                        &Decoder::SeekStream)
+                   : nullptr;
+    if (!input) {
+        av_free(buffer);
+        throw EX(601, 0);
+    }
+    format->pb = input;
+
+    int result = avformat_open_input(&format, nullptr, nullptr, nullptr);
+    RaiseKept();
+    if (result < 0) throw EX(602, result);
+    result = avformat_find_stream_info(format, nullptr);
+    RaiseKept();
+    if (result < 0) throw EX(603, result);
+    duration = format->duration == AV_NOPTS_VALUE ? 0 : int(format->duration / 1000000);
+
+    // One stream of each kind plays; the others are not even demuxed.
+    const int bestVideo = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int bestAudio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (stop) throw EX(0);
+        AVStream* stream = format->streams[i];
+        // A cover picture in an audio file is no video.
+        const bool cover = stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
+        if (int(i) == bestVideo && !cover)
+            OpenVideo(stream);
+        else if (int(i) == bestAudio)
+            OpenAudio(stream);
+        else
+            stream->discard = AVDISCARD_ALL;
+    }
+    if (!audioStream && videoStream) player->Start(videoStream->time_base);
+
+    packet = av_packet_alloc();
+    audioFrame = av_frame_alloc();
+    videoFrame = av_frame_alloc();
+    if (!packet || !audioFrame || !videoFrame) throw EX(600, AVERROR(ENOMEM));
+}
+
+void Decoder::OpenVideo(AVStream* stream)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) throw EX(610, 0);
+    videoCodec = avcodec_alloc_context3(codec);
+    if (!videoCodec) throw EX(611, 0);
+    int result = avcodec_parameters_to_context(videoCodec, stream->codecpar);
+    if (result < 0) throw EX(612, result);
+    videoCodec->pkt_timebase = stream->time_base;
+    videoCodec->thread_type = FF_THREAD_FRAME;
+    videoCodec->thread_count = 1;
+    result = avcodec_open2(videoCodec, codec, nullptr);
+    if (result < 0) throw EX(613, result);
+
+    const Settings& settings = Settings::get();
+    gpu = settings.vgpu;
+    videoGraph = Graphs::Video(videoCodec, stream->time_base.num, stream->time_base.den, gpu, viewWidth,
+                               viewHeight, settings.vquality);
+    // The graph was built for the current size.
+    sizeChanged = false;
+    videoStream = stream;
+}
+
+void Decoder::OpenAudio(AVStream* stream)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) throw EX(640, 0);
+    audioCodec = avcodec_alloc_context3(codec);
+    if (!audioCodec) throw EX(641, 0);
+    int result = avcodec_parameters_to_context(audioCodec, stream->codecpar);
+    if (result < 0) throw EX(642, result);
+    audioCodec->pkt_timebase = stream->time_base;
+    audioCodec->thread_count = 1;
+    result = avcodec_open2(audioCodec, codec, nullptr);
+    if (result < 0) throw EX(643, result);
+
+    const Settings& settings = Settings::get();
+    const Player::Output output = Player::Choose(settings);
+    Graphs::Output graphOutput;
+    graphOutput.sampleRate = output.format.sampleRate();
+    graphOutput.sampleFormat = output.sampleFormat;
+    graphOutput.channels = output.format.channelCount();
+    audioGraph = Graphs::Audio(audioCodec, stream->time_base.num, stream->time_base.den, rate,
+                               Graphs::VolumeFactor(settings.aamp, gain), graphOutput);
+    // The graph was built with the current rate and volume.
+    rateChanged = false;
+    gainChanged = false;
+    audioStream = stream;
+
+    {
+        QMutexLocker lock(&extentMutex);
+        const int count = avformat_index_get_entries_count(stream);
+        audioIndex.clear();
+        audioIndex.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            audioIndex.push_back({entry->pos, entry->timestamp});
+        }
+        audioBaseNum = stream->time_base.num;
+        audioBaseDen = stream->time_base.den;
+    }
+    player->Start(output.device, output.format);
+}
+
+void Decoder::DecodingLoop()
+{
+    while (!stop) {
+        if (seekPending) PerformSeek();
+        ApplyCommands();
+
+        av_packet_unref(packet);
+        const int result = av_read_frame(format, packet);
+        RaiseKept();
+        if (result == AVERROR(EAGAIN)) continue;
+        if (result == AVERROR_EOF) {
+            // The decoders hold back the last pictures (reordering) until told the stream ended.
+            if (videoCodec) VideoPacket(nullptr);
+            if (audioCodec) AudioPacket(nullptr);
+            EndOfStream();
+            continue;
+        }
+        if (result < 0) throw EX(706, result);
+        if (audioStream && packet->stream_index == audioStream->index)
+            AudioPacket(packet);
+        else if (videoStream && packet->stream_index == videoStream->index)
+            VideoPacket(packet);
+    }
+}
+
+void Decoder::PerformSeek()
+{
+    const int target = seekTarget;
+    if (!videoCodec) {
+        if (audioStream) {
+            const AVRational base = audioStream->time_base;
+            const qint64 ts =
+                PlaybackRules::streamTimestamp(target, base.num, base.den, audioStream->duration);
+            av_seek_frame(format, audioStream->index, ts, AVSEEK_FLAG_ANY);
+        }
+    } else {
+        const AVRational base = videoStream->time_base;
+        const qint64 ts = PlaybackRules::streamTimestamp(target, base.num, base.den, videoStream->duration);
+        const int flags = seekFlags == 1 ? AVSEEK_FLAG_BACKWARD : 0;
+        // Past the last key frame there is none "at or after": take the one before instead.
+        if (av_seek_frame(format, videoStream->index, ts, flags) < 0 && flags == 0)
+            av_seek_frame(format, videoStream->index, ts, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(videoCodec);
+        player->ClearQueue();
+        player->SetSkip();
+    }
+    RaiseKept();
+    if (audioCodec) avcodec_flush_buffers(audioCodec);
+    avformat_flush(format);
+    avio_flush(input);
+    // A read answered "try again" leaves its mark on the input; it would otherwise be reported again
+    // at the end of the stream instead of the end.
+    input->error = 0;
+    input->eof_reached = 0;
+    videoFrames = 0;
+    seekPending = false;
+    seeked = true;
+}
+
+void Decoder::ApplyCommands()
+{
+    if (sizeChanged && videoCodec && !gpu) {
+        sizeChanged = false;
+        int result = avfilter_graph_send_command(
+            videoGraph.graph, "vscale", "w", QByteArray::number(viewWidth.load()).constData(), nullptr, 0, 0);
+        if (result < 0) throw EX(702, result);
+        result =
+            avfilter_graph_send_command(videoGraph.graph, "vscale", "h",
+                                        QByteArray::number(viewHeight.load()).constData(), nullptr, 0, 0);
+        if (result < 0) throw EX(703, result);
+    }
+    // Taking the flag before reading the value keeps a change made meanwhile for the next pass.
+    if (rateChanged.exchange(false)) {
+        player->SetRate(rate);
+        if (audioGraph.graph) {
+            const int result = avfilter_graph_send_command(audioGraph.graph, "atempo", "tempo",
+                                                           Graphs::Number(rate).constData(), nullptr, 0, 0);
+            if (result < 0) throw EX(704, result);
+        }
+    }
+    if (gainChanged.exchange(false) && audioGraph.graph) {
+        const double factor = Graphs::VolumeFactor(Settings::get().aamp, gain);
+        const int result = avfilter_graph_send_command(audioGraph.graph, "avolume", "volume",
+                                                       Graphs::Number(factor).constData(), nullptr, 0, 0);
+        if (result < 0) throw EX(705, result);
+    }
+}
+
+void Decoder::EndOfStream()
+{
+    while (player->QueueLength() > 0 && player->Running() && !stop)
+        SleepMs(pollMs);
+    // Without sound the player holds the last picture until it is due; the end comes after it.
+    if (!audioStream)
+        while (releasedPicture != lastQueuedPicture && player->Running() && !stop && !seekPending)
+            SleepMs(pollMs);
+    // A seek made while the last frames played out means the end was never reached.
+    if (seekPending || stop) return;
+    emit Playing(-2, false);
+    if (!stop && player->Running()) player->SetPlaying(false);
+    if (seekPending || !opened) return;
+    // Wound back to the start, paused: decoding refills the queue for the next play.
+    seekTarget = 0;
+    if (playable >= 0) {
+        seekFlags = 0;
+        seekPending = true;
+        player->ClearQueue();
+    }
+}
+
+void Decoder::AudioPacket(const AVPacket* sent)
+{
+    if (avcodec_send_packet(audioCodec, sent) < 0) return;
+    bool reported = false;
+    while (avcodec_receive_frame(audioCodec, audioFrame) >= 0) {
+        if (!reported && sent && sent->pts != AV_NOPTS_VALUE) {
+            reported = true;
+            const int s = PlaybackRules::wholeSeconds(sent->pts, audioStream->time_base.num,
+                                                      audioStream->time_base.den);
+            if (s != position) {
+                position = s;
+                emit Playing(s, seeked.exchange(false));
+            }
+        }
+        // "abuffer" refuses frames whose layout differs from the one it was built with.
+        if (audioFrame->ch_layout.order != AV_CHANNEL_ORDER_NATIVE) {
+            const int channels = audioFrame->ch_layout.nb_channels;
+            av_channel_layout_uninit(&audioFrame->ch_layout);
+            av_channel_layout_default(&audioFrame->ch_layout, channels);
+        }
+        const int pushed = av_buffersrc_add_frame_flags(audioGraph.source, audioFrame, pushFlags);
+        av_frame_unref(audioFrame);
+        if (pushed < 0) continue;
+        for (;;) {
+            AVFrame* out = av_frame_alloc();
+            if (!out || av_buffersink_get_frame(audioGraph.sink, out) < 0) {
+                av_frame_free(&out);
+                break;
+            }
+            player->Push(out);
+        }
+    }
+}
+
+void Decoder::VideoPacket(const AVPacket* sent)
+{
+    if (avcodec_send_packet(videoCodec, sent) < 0) return;
+    while (avcodec_receive_frame(videoCodec, videoFrame) >= 0) {
+        const qint64 pts = videoFrame->best_effort_timestamp;
+        if (!audioStream && pts != AV_NOPTS_VALUE) {
+            // Without sound the pictures carry the position.
+            const int s =
+                PlaybackRules::wholeSeconds(pts, videoStream->time_base.num, videoStream->time_base.den);
+            if (s != position) {
+                position = s;
+                emit Playing(s, seeked.exchange(false));
+            }
+        }
+        const double n = videoFrames;
+        videoFrames = n + 1;
+        if (PlaybackRules::dropsPicture(n, rate, player->Skipping(), player->QueueLength(), audioStream)) {
+            av_frame_unref(videoFrame);
+            continue;
+        }
+        videoFrame->pts = pts;
+        const int pushed = av_buffersrc_add_frame_flags(videoGraph.source, videoFrame, pushFlags);
+        av_frame_unref(videoFrame);
+        if (pushed < 0) throw EX(713, pushed);
+        AVFrame* out = av_frame_alloc();
+        if (out && av_buffersink_get_frame(videoGraph.sink, out) >= 0) {
+            out->time_base = videoStream->time_base;
+            lastQueuedPicture = out->pts;
+            player->Push(out);
+        } else {
+            av_frame_free(&out);
+        }
+    }
+}
+
+void Decoder::CleanUp()
+{
+    player->Halt();
+    downloader->stop = true;
+    QMetaObject::invokeMethod(downloader, &Downloader::Abort, Qt::QueuedConnection);
+    while (downloader->busy)
+        SleepMs(downloaderPollMs);
+    {
+        QMutexLocker lock(&extentMutex);
+        opened = false;
+        audioIndex.clear();
+        indexCursor = 0;
+    }
+    file.close();
+    audioStream = nullptr;
+    videoStream = nullptr;
+    avcodec_free_context(&audioCodec);
+    avcodec_free_context(&videoCodec);
+    avfilter_graph_free(&audioGraph.graph);
+    avfilter_graph_free(&videoGraph.graph);
+    audioGraph = {};
+    videoGraph = {};
+    avformat_close_input(&format);
+    if (input) av_freep(&input->buffer);
+    avio_context_free(&input);
+    av_packet_free(&packet);
+    av_frame_free(&audioFrame);
+    av_frame_free(&videoFrame);
+}
+
+int Decoder::ReadPacket(void* opaque, uint8_t* buffer, int size)
+{
+    return static_cast<Decoder*>(opaque)->Read(buffer, size);
+}
+
+int64_t Decoder::SeekStream(void* opaque, int64_t offset, int whence)
+{
+    return static_cast<Decoder*>(opaque)->SeekTo(offset, whence);
+}
+
+void Decoder::Keep(const EX& error)
+{
+    if (!kept) kept = error;
+}
+
+void Decoder::RaiseKept()
+{
+    if (!kept) return;
+    const EX error = *kept;
+    kept.reset();
+    throw error;
+}
+
+int Decoder::Read(uint8_t* buffer, int size)
+{
+    if (stop) {
+        Keep(EX(0));
+        return AVERROR_EXIT;
+    }
+    const qint64 filePos = headerLength + readPosition;
+    if (PlaybackRules::readMustWait(downloader->bytes, filePos, totalLength)) {
+        // Let the sound already decoded play out first, so the wait shows where the sound stops.
+        while (player->QueueLength() > 0 && player->Running())
+            SleepMs(pollMs);
+        const qint64 start = downloader->bytes;
+        const qint64 target =
+            PlaybackRules::cushionTarget(start, filePos, totalLength, Settings::get().pcache);
+        for (;;) {
+            if (stop) {
+                Keep(EX(0));
+                return AVERROR_EXIT;
+            }
+            if (seekPending) break;
+            const qint64 got = downloader->bytes - start;
+            if (got >= target) break;
+            if (const int error = downloader->error) {
+                Keep(EX(error, int(file.error())));
+                return AVERROR_EXIT;
+            }
+            emit Loading(double(got) / double(target), downloader->Message());
+            SleepMs(pollMs);
+        }
+        emit Loading(1, QString());
+        if (seekPending) return AVERROR(EAGAIN);
+    }
+
+    QMutexLocker lock(&downloader->fileMutex);
+    if (!file.seek(filePos)) {
+        Keep(EX(12, int(file.error())));
+        return AVERROR(EIO);
+    }
+    const qint64 count = file.read(reinterpret_cast<char*>(buffer), size);
+    if (count < 0) {
+        Keep(EX(12, int(file.error())));
+        return AVERROR(EIO);
+    }
+    lock.unlock();
+    if (count == 0) return AVERROR_EOF;
+    readPosition += count;
+    return int(count);
+}
+
+int64_t Decoder::SeekTo(int64_t offset, int whence)
+{
+    if (stop) {
+        Keep(EX(0));
+        return AVERROR_EXIT;
+    }
+    if (whence & AVSEEK_SIZE) return mediaSize;
+    // The demuxer's I/O layer only asks for absolute offsets.
+    readPosition = offset;
+    return 0;
 }

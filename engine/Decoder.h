@@ -1,31 +1,49 @@
 #pragma once
 
+#include "engine/EX.h"
+#include "engine/Graphs.h"
+#include "engine/PlaybackRules.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QObject>
+#include <QFile>
+#include <QMutex>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
+#include <optional>
+#include <vector>
 
+struct AVCodecContext;
+struct AVFormatContext;
 struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct AVStream;
+class Downloader;
+class Player;
 class WMedia;
 // Both only travel through queued signals as pointers; the engine needs neither type's definition.
 Q_DECLARE_OPAQUE_POINTER(AVFrame*)
 Q_DECLARE_OPAQUE_POINTER(WMedia*)
 
-// The playback engine. Until the decoding pipeline lands it has no playback run: it accepts
-// the window's calls and reports nothing, as an engine does while no run is active.
-class Decoder : public QObject
+// The playback engine: demuxes, decodes and filters one media entry at a time on its own thread, with
+// an event loop that runs one playback run per queued Open. The Player plays what it queues; the
+// Downloader appends the missing part of the file that it reads meanwhile.
+class Decoder : public QThread
 {
     Q_OBJECT
 public:
-    explicit Decoder(QObject* parent = nullptr);
+    Decoder();
     ~Decoder() override;
 
+    // The operations are called from the user-interface thread.
     void SetCourse(const QByteArray& lid, const QDir& folder, const QString& prefix);
     void Open(WMedia* entry);
     void Stop(bool quit);
-    void Seek(int seconds, int flags);
+    // False when the request was not taken (a seek pending, no open streams, or past the playable extent).
+    bool Seek(int seconds, int flags);
     bool SetPlaying(int mode);
     void SetRate(double factor);
     void SetGain(double factor);
@@ -36,6 +54,15 @@ public:
     double Gain() const { return gain.load(); }
     int ViewWidth() const { return viewWidth.load(); }
     int ViewHeight() const { return viewHeight.load(); }
+    int Duration() const { return duration.load(); }
+    int Playable() const { return playable.load(); }
+
+    // Seconds from the start that are fetched, or -1 before the streams are open; emits Downloading when
+    // it grew. Called after each write by the Downloader's thread and once by the run.
+    int PlayableExtent();
+
+    // The resume position stored for an entry (0 without a row, or when `pcont` is off).
+    static int StoredPosition(const QByteArray& entryId);
 
 signals:
     void Started(WMedia* entry, int width, int height);
@@ -46,12 +73,105 @@ signals:
     void Error(int code, int value = 0, const QString& text = QString());
 
 private:
-    std::atomic<bool> stop{true};
-    std::atomic<int> pendingOpens{0};
+    struct Course
+    {
+        QByteArray lid;
+        QDir folder;
+        QString prefix;
+    };
+    // What a run needs of the entry and its course, copied on the user-interface thread: the widget and
+    // the course may change while the run goes on.
+    struct Entry
+    {
+        WMedia* widget;
+        QByteArray id;
+        qint64 sizes[2];
+        int masks[2];
+        Course course;
+    };
+    void Run(const Entry& entry, int resume, int number);
+    void OpenFile(const Entry& entry);
+    void OpenStreams();
+    void OpenVideo(AVStream* stream);
+    void OpenAudio(AVStream* stream);
+    void DecodingLoop();
+    void PerformSeek();
+    void ApplyCommands();
+    void EndOfStream();
+    // A null packet drains the decoder at the end of the stream.
+    void AudioPacket(const AVPacket* sent);
+    void VideoPacket(const AVPacket* sent);
+    void CleanUp();
+
+    // Custom input of the demuxer over the growing media file. Errors cannot travel through the C
+    // library as exceptions: they are kept here, the call fails, and the caller raises them.
+    static int ReadPacket(void* opaque, uint8_t* buffer, int size);
+    static int64_t SeekStream(void* opaque, int64_t offset, int whence);
+    int Read(uint8_t* buffer, int size);
+    int64_t SeekTo(int64_t offset, int whence);
+    // Raises the error a callback kept, if any.
+    void RaiseKept();
+    void Keep(const EX& error);
+    void SleepMs(int ms) { msleep(ulong(ms)); }
+
+    Player* player = nullptr;
+    Downloader* downloader = nullptr;
+
     std::atomic<double> rate{1.0};
     std::atomic<double> gain{1.0};
+    std::atomic<bool> stop{true};
+    std::atomic<bool> sizeChanged{false};
+    std::atomic<bool> rateChanged{false};
+    std::atomic<bool> gainChanged{false};
+    std::atomic<bool> seekPending{false};
+    std::atomic<bool> seeked{false};
+    std::atomic<bool> opened{false};
+    std::atomic<int> duration{-1};
+    std::atomic<int> playable{-1};
+    std::atomic<int> seekTarget{0};
+    std::atomic<int> seekFlags{0};
     std::atomic<int> viewWidth{0};
     std::atomic<int> viewHeight{0};
-    QByteArray lid;
-    QDir folder;
+    std::atomic<int> pendingOpens{0};
+    // Mend for quick successive opens: each Open gets a number, Stop marks all numbers so far as
+    // stopped, and a run whose number is marked never starts.
+    std::atomic<int> newestRun{0};
+    std::atomic<int> stoppedRuns{0};
+    // Time stamps of the last picture queued and the last one the player released.
+    std::atomic<qint64> lastQueuedPicture{0};
+    std::atomic<qint64> releasedPicture{0};
+
+    // Engine thread only.
+    double videoFrames = 0; // decoded pictures since the last start or seek
+    int position = -1;
+    int headerKind = 0;
+    int headerLength = 0;
+    qint64 mediaSize = 0;
+    qint64 totalLength = 0;
+    qint64 readPosition = 0;
+    std::optional<EX> kept; // raised by a callback, waiting for the library call to return
+    bool gpu = false;       // `vgpu` as it was when the run started
+
+    // The audio stream's seek index, copied at opening so the Downloader's thread can search it while
+    // the demuxer runs; guarded with the cursor and playable by extentMutex.
+    QMutex extentMutex;
+    std::vector<PlaybackRules::IndexPoint> audioIndex;
+    int indexCursor = 0;
+    int audioBaseNum = 0;
+    int audioBaseDen = 1;
+
+    Course course; // user-interface thread
+    QFile file;
+
+    AVFormatContext* format = nullptr;
+    AVIOContext* input = nullptr;
+    AVCodecContext* audioCodec = nullptr;
+    AVCodecContext* videoCodec = nullptr;
+    AVStream* audioStream = nullptr;
+    AVStream* videoStream = nullptr;
+    Graphs::Built audioGraph;
+    Graphs::Built videoGraph;
+    AVPacket* packet = nullptr;
+    AVFrame* audioFrame = nullptr;
+    AVFrame* videoFrame = nullptr;
 };

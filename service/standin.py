@@ -17,8 +17,15 @@ Routes:
     GET /player/ (service host)   version check: the "version" text, default "33-33"
 
 A route is a handler (request, context) -> Response or DROP plus one line in ROUTES; the context carries
-the settings as they were when the request arrived and the --root folder. A known path asked with another
-method answers 405.
+the settings as they were when the request arrived, the --root folder, and consume(key), which counts down
+a numeric setting in the live settings (so that a fault can apply to the next N requests only). A known
+path asked with another method answers 405.
+
+A Response either carries its whole body, or a Stream: a body produced in chunks and written as it is
+produced, flushed chunk by chunk, with faults for tests of clients that fetch large files: a byte-rate
+limit, a stall of some seconds after some bytes, a connection dropped after some bytes (the declared length
+never arrives: the client sees a network error), or an answer that ends cleanly after some bytes (no
+declared length, the connection closes: the client sees a short but successful answer).
 
 Settings, per test (POST /__control/config merges a JSON object into them; a null value removes a key):
     version         text of the version answer
@@ -44,13 +51,14 @@ import dataclasses
 import json
 import re
 import signal
+import socket
 import sys
 import threading
 import time
 import traceback
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
-from typing import Callable, Optional
+from typing import Callable, Iterable, Optional
 from urllib.parse import parse_qs, urlsplit
 
 SERVICE = "service"
@@ -61,6 +69,10 @@ CONTROL_PREFIX = "/__control/"
 DEFAULT_VERSION = "33-33"
 # Bodies are held in memory and logged; nothing the player sends comes near this.
 MAX_BODY = 64 * 1024 * 1024
+# A streamed body leaves in pieces of at most this size, each flushed.
+STREAM_PIECE = 64 * 1024
+# A rate limit is kept in this many pieces per second, so that it holds over short spans too.
+RATE_SLICES = 20
 
 
 def host_kind(host: str) -> str:
@@ -97,10 +109,24 @@ class Request:
 
 
 @dataclasses.dataclass
+class Stream:
+    """A body written while it is produced, with the delivery faults a test asks for."""
+
+    length: int  # bytes of the whole body, declared as Content-Length unless end_after is set
+    chunks: Iterable[bytes]
+    rate: Optional[float] = None  # bytes per second at most
+    stall_after: Optional[int] = None  # after this many bytes, send nothing for stall_seconds
+    stall_seconds: float = 0.0
+    drop_after: Optional[int] = None  # close the connection after this many bytes, mid-answer
+    end_after: Optional[int] = None  # end the answer cleanly after this many bytes, by closing
+
+
+@dataclasses.dataclass
 class Response:
     status: int = 200
     body: bytes = b""
     headers: dict = dataclasses.field(default_factory=dict)
+    stream: Optional[Stream] = None
 
     @staticmethod
     def text(text: str, status: int = 200) -> "Response":
@@ -139,6 +165,15 @@ class Settings:
         with self._lock:
             self._values.clear()
 
+    def consume(self, key: str) -> bool:
+        """True when the setting is a positive count, which is then lowered by one (it stays, at zero)."""
+        with self._lock:
+            value = self._values.get(key)
+            if isinstance(value, bool) or not isinstance(value, int) or value <= 0:
+                return False
+            self._values[key] = value - 1
+            return True
+
 
 class RequestLog:
     """Every served request, in memory and optionally appended as JSON lines to a file."""
@@ -171,6 +206,7 @@ class Context:
 
     settings: dict
     root: Optional[Path]
+    consume: Callable[[str], bool] = lambda key: False
 
 
 def answer_version(request: Request, context: Context):
@@ -296,7 +332,7 @@ class StandInHandler(BaseHTTPRequestHandler):
                 self._send(self.server.control.handle(request.method, name, body))
             return
         self.server.log.add(request)
-        context = Context(self.server.settings.snapshot(), self.server.root)
+        context = Context(self.server.settings.snapshot(), self.server.root, self.server.settings.consume)
         try:
             response = route(request, context)
         except Exception:
@@ -342,6 +378,9 @@ class StandInHandler(BaseHTTPRequestHandler):
         return Request(self.command, target, host.lower(), path, query, headers, body, absolute)
 
     def _send(self, response: Response, close: bool = False):
+        if response.stream is not None:
+            self._send_stream(response, response.stream)
+            return
         self.send_response(response.status)
         for name, value in response.headers.items():
             self.send_header(name, value)
@@ -352,6 +391,67 @@ class StandInHandler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(response.body)
+
+    def _send_stream(self, response: Response, stream: Stream):
+        self.send_response(response.status)
+        for name, value in response.headers.items():
+            self.send_header(name, value)
+        if stream.end_after is None:
+            self.send_header("Content-Length", str(stream.length))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        self.wfile.flush()
+        if self.command == "HEAD":
+            return
+
+        # Where the body stops early, if it does, and the piece size that keeps a rate limit smooth.
+        stops = [n for n in (stream.drop_after, stream.end_after) if n is not None]
+        limit = min(stops) if stops else None
+        piece = STREAM_PIECE if not stream.rate else max(1, min(STREAM_PIECE, int(stream.rate / RATE_SLICES)))
+        try:
+            self._write_chunks(stream, piece, limit)
+        finally:
+            close = getattr(stream.chunks, "close", None)
+            if close:
+                close()
+
+    def _write_chunks(self, stream: Stream, piece: int, limit: Optional[int]):
+        sent = 0
+        stalled = stream.stall_after is None
+        started = time.monotonic()
+        for chunk in stream.chunks:
+            view = memoryview(chunk)
+            while view:
+                if not stalled and sent >= stream.stall_after:
+                    stalled = True
+                    time.sleep(stream.stall_seconds)
+                size = min(len(view), piece)
+                if limit is not None:
+                    size = min(size, limit - sent)
+                if not stalled:
+                    size = min(size, stream.stall_after - sent)
+                if size > 0:
+                    self.wfile.write(view[:size])
+                    self.wfile.flush()
+                    sent += size
+                    view = view[size:]
+                if stream.rate:
+                    ahead = sent / stream.rate - (time.monotonic() - started)
+                    if ahead > 0:
+                        time.sleep(ahead)
+                if limit is not None and sent >= limit:
+                    self._end_early()
+                    return
+
+    def _end_early(self):
+        self.close_connection = True
+        try:
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
 
 def main() -> int:

@@ -1,0 +1,284 @@
+#include "engine/Downloader.h"
+
+#include "engine/EX.h"
+#include "engine/FetchSchedule.h"
+#include "engine/MediaFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+// Retry waits are counted in these steps so that a stop ends them promptly without busy polling.
+constexpr int retryStepMs = 100;
+} // namespace
+
+Downloader::Downloader()
+{
+    moveToThread(&thread);
+    thread.start();
+    // The network client and the retry timer belong to the thread that uses them.
+    QMetaObject::invokeMethod(this, [this] {
+        network = new QNetworkAccessManager(this);
+        retry = new QTimer(this);
+        retry->setInterval(retryStepMs);
+        connect(retry, &QTimer::timeout, this, [this] {
+            if (stop) {
+                retry->stop();
+                busy = false;
+            } else if (--retryLeft <= 0) {
+                retry->stop();
+                Fetch();
+            }
+        });
+    });
+}
+
+Downloader::~Downloader()
+{
+    stop = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Destroying the client aborts the reply; its finish must not come back into a dying object.
+            if (reply) reply->disconnect(this);
+            reply = nullptr;
+            delete retry;
+            retry = nullptr;
+            delete network;
+            network = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
+QString Downloader::Message() const
+{
+    QMutexLocker lock(&messageMutex);
+    return message;
+}
+
+void Downloader::SetMessage(const QString& text)
+{
+    QMutexLocker lock(&messageMutex);
+    message = text;
+}
+
+qint64 Downloader::FullLength() const
+{
+    return MediaFile::headerLength(kind) + mediaSize;
+}
+
+bool Downloader::Prepare(const QString& name, qint64 size, int hostMask)
+{
+    error = 0;
+    attempt = 0;
+    stop = false;
+    ready = false;
+    SetMessage({});
+
+    qint64 length = 0;
+    int headerKind = MediaFile::currentKind;
+    {
+        QMutexLocker lock(&fileMutex);
+        length = file->size();
+        if (length > 0) {
+            char first = 0;
+            headerKind =
+                file->seek(0) && file->read(&first, 1) == 1 ? int(static_cast<signed char>(first)) : 0;
+        }
+    }
+    if (!MediaFile::isKnownKind(headerKind)) throw EX(581, 0);
+
+    kind = headerKind;
+    mediaSize = size;
+    bytes = length;
+    const qint64 full = FullLength();
+    if (length >= full) {
+        ready = true;
+        return true;
+    }
+
+    const QStorageInfo storage(file->fileName());
+    if (storage.isValid()) {
+        const qint64 missing = FetchSchedule::missingMebibytes(full - length, storage.bytesAvailable());
+        if (missing >= 0)
+            throw EX(14, int(std::min<qint64>(missing, INT_MAX)),
+                     FetchSchedule::driveText(storage.rootPath()));
+    }
+
+    hosts = FetchSchedule::maskHosts(hostMask);
+    for (int k = hosts.size() - 1; k >= 1; --k)
+        hosts.swapItemsAt(k, int(QRandomGenerator::global()->bounded(k + 1)));
+    path = prefix + name + QStringLiteral(".orvo");
+
+    busy = true;
+    QMetaObject::invokeMethod(this, &Downloader::Fetch, Qt::QueuedConnection);
+
+    // An older kind may yet be replaced by the host, so only a current header is trusted before any answer.
+    if (headerKind == MediaFile::currentKind && length >= MediaFile::longestHeader) {
+        ready = true;
+        return true;
+    }
+    return false;
+}
+
+void Downloader::Fetch()
+{
+    if (stop) {
+        busy = false;
+        return;
+    }
+    const int count = hosts.size();
+    if (count == 0) {
+        error = 580;
+        busy = false;
+        return;
+    }
+    if (error != 0) {
+        busy = false;
+        return;
+    }
+    busy = true;
+
+    const int sent = attempt;
+    const int index = sent % count;
+    const int number = FetchSchedule::hostNumber(hosts, sent);
+    QNetworkRequest request(QUrl(FetchSchedule::requestUrl(number, path, bytes, sent, kind)));
+    request.setTransferTimeout(FetchSchedule::transferTimeoutMs(sent, count));
+    // A 3xx is an answer about this host, never an address to follow.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    attempt = sent + 1;
+    received = 0;
+
+    reply = network->get(request);
+    connect(reply, &QNetworkReply::readyRead, this, &Downloader::Receive);
+    const QString origin = FetchSchedule::hostOrigin(number);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, origin, index, count] { Finish(origin, index, count); });
+}
+
+void Downloader::Receive()
+{
+    QNetworkReply* current = reply;
+    if (!current) return;
+    if (stop) {
+        current->abort();
+        return;
+    }
+    const int status = current->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (current->error() != QNetworkReply::NoError || status >= 300) {
+        current->readAll();
+        return;
+    }
+    SetMessage({});
+
+    QByteArray data = current->readAll();
+    // Bytes past the end of the complete file would break the prefix rule; a host never should send them.
+    const qint64 room = FullLength() - bytes;
+    const bool complete = data.size() >= room;
+    if (complete) data.truncate(int(std::max<qint64>(room, 0)));
+
+    bool written = true;
+    if (!data.isEmpty()) {
+        QMutexLocker lock(&fileMutex);
+        written = file->seek(bytes) && file->write(data) == data.size() && file->flush();
+        if (written) bytes += data.size();
+    }
+    if (!written) {
+        stop = true;
+        error = 13;
+        current->abort();
+        return;
+    }
+    received += data.size();
+    if (bytes >= MediaFile::headerLength(kind)) ready = true;
+    if (!data.isEmpty() && extentUpdate) extentUpdate();
+    if (complete) current->abort();
+}
+
+void Downloader::Finish(const QString& origin, int index, int count)
+{
+    QNetworkReply* done = reply;
+    if (!done) return;
+    // Whatever is still buffered arrived before the end and belongs to the file.
+    if (done->bytesAvailable() > 0) Receive();
+    reply = nullptr;
+    const QNetworkReply::NetworkError failure = done->error();
+    const int status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    done->deleteLater();
+
+    if (stop || bytes >= FullLength()) {
+        busy = false;
+        return;
+    }
+    if (status >= 300 && status <= 399) {
+        if (index < hosts.size()) hosts.removeAt(index);
+        Fetch();
+        return;
+    }
+    if (failure == QNetworkReply::NoError && status < 300 && received > 0) {
+        // Ended early but made progress: go on from the new end at once.
+        Fetch();
+        return;
+    }
+    // Asking a file from offset 0 as the current kind again would be answered with 500 again: that case
+    // waits like any other failure instead of spinning.
+    if (status == 500 && !(bytes == 0 && kind == MediaFile::currentKind)) {
+        bool truncated = false;
+        {
+            QMutexLocker lock(&fileMutex);
+            truncated = file->resize(0);
+        }
+        if (!truncated) {
+            error = 13;
+            busy = false;
+            return;
+        }
+        kind = MediaFile::currentKind;
+        bytes = 0;
+        ready = false;
+        Fetch();
+        return;
+    }
+    if (status > 500) {
+        error = status;
+        busy = false;
+        return;
+    }
+
+    // A network error, a time-out, a 4xx, or an answer that ended without data.
+    const int sent = attempt;
+    if (FetchSchedule::showsFailure(sent, count))
+        SetMessage(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
+                       .arg(int(failure))
+                       .arg(origin));
+    Wait(FetchSchedule::retrySteps(sent, count));
+}
+
+void Downloader::Wait(int steps)
+{
+    retryLeft = steps;
+    retry->start();
+}
+
+void Downloader::Abort()
+{
+    if (reply) reply->abort();
+    // A pending retry ends now rather than at its next step.
+    if (stop && retry && retry->isActive()) {
+        retry->stop();
+        busy = false;
+    }
+}

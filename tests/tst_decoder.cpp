@@ -1,0 +1,760 @@
+// Playback runs of the real engine on media made with FFmpeg, with sound through the audio server of
+// tools/session.sh and download hosts answered by the stand-in service.
+
+#include "engine/Decoder.h"
+#include "library/WMedia.h"
+#include "store/Settings.h"
+#include "support/StandIn.h"
+#include "support/TestData.h"
+#include "support/TestMedia.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray packageId = TestMedia::Identifier(1);
+const QByteArray courseId = TestMedia::Identifier(2);
+
+// One engine signal as the window receives it: queued, on the user-interface thread.
+struct Event
+{
+    QString signal;
+    QVariantList args;
+    qint64 ms; // since the recorder started
+};
+
+// Records the engine's signals and answers them the way the window does: a starting run plays.
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(Decoder& engine) : engine(engine)
+    {
+        clock.start();
+        connect(
+            &engine, &Decoder::Started, this,
+            [this](WMedia* entry, int w, int h) {
+                add("Started", {w, h}, entry);
+            },
+            Qt::QueuedConnection);
+        connect(
+            &engine, &Decoder::Downloading, this, [this](int t) { add("Downloading", {t}); },
+            Qt::QueuedConnection);
+        connect(
+            &engine, &Decoder::Loading, this,
+            [this](double p, const QString& text) {
+                add("Loading", {p, text});
+            },
+            Qt::QueuedConnection);
+        connect(
+            &engine, &Decoder::Playing, this,
+            [this](int s, bool seeked) {
+                add("Playing", {s, seeked});
+                if (s == -1) this->engine.SetPlaying(1);
+            },
+            Qt::QueuedConnection);
+        connect(
+            &engine, &Decoder::Paint, this,
+            [this](AVFrame* frame) {
+                const qint64 ms = frame->pts * 1000 * frame->time_base.num / qMax(frame->time_base.den, 1);
+                add("Paint", {frame->width, frame->height, ms, frame->format});
+                av_frame_free(&frame);
+            },
+            Qt::QueuedConnection);
+        connect(
+            &engine, &Decoder::Error, this,
+            [this](int code, int value, const QString& text) {
+                add("Error", {code, value, text});
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Index of the first event of that signal at or after from matching the test, or -1.
+    int find(const QString& signal, int from = 0,
+             const std::function<bool(const QVariantList&)>& test = {}) const
+    {
+        for (int i = from; i < events.size(); ++i)
+            if (events[i].signal == signal && (!test || test(events[i].args))) return i;
+        return -1;
+    }
+    bool waitFor(const QString& signal, int timeoutMs, int from = 0,
+                 const std::function<bool(const QVariantList&)>& test = {})
+    {
+        return QTest::qWaitFor([&] { return find(signal, from, test) >= 0; }, timeoutMs);
+    }
+    int count(const QString& signal, int from = 0, int to = -1) const
+    {
+        int n = 0;
+        for (int i = from; i < (to < 0 ? events.size() : to); ++i)
+            n += events[i].signal == signal;
+        return n;
+    }
+    // Time stamps (ms) of the pictures shown between two event indexes.
+    QList<qint64> pictures(int from = 0, int to = -1) const
+    {
+        QList<qint64> result;
+        for (int i = from; i < (to < 0 ? events.size() : to); ++i)
+            if (events[i].signal == QLatin1String("Paint")) result << events[i].args[2].toLongLong();
+        return result;
+    }
+    QString dump() const
+    {
+        QString text;
+        for (const Event& e : events)
+            if (e.signal != QLatin1String("Paint") && e.signal != QLatin1String("Loading"))
+                text += QStringLiteral("%1 %2 %3\n")
+                            .arg(e.ms)
+                            .arg(e.signal, QVariant(e.args).toStringList().join(','));
+        return text;
+    }
+
+    QList<Event> events;
+    WMedia* started = nullptr;
+
+private:
+    void add(const char* signal, const QVariantList& args, WMedia* entry = nullptr)
+    {
+        if (entry) started = entry;
+        events.append({QLatin1String(signal), args, clock.elapsed()});
+    }
+
+    Decoder& engine;
+    QElapsedTimer clock;
+};
+
+bool isPositive(const QVariantList& args)
+{
+    return args[0].toInt() >= 0;
+}
+
+} // namespace
+
+class TestDecoder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void completeFilePlaysToItsEndWithoutARequest();
+    void headerIdentifiesTheEntry_data();
+    void headerIdentifiesTheEntry();
+    void unknownHeaderKindFailsBeforeAnyRequest_data();
+    void unknownHeaderKindFailsBeforeAnyRequest();
+    void unusableMediaFilesReportTheirCode_data();
+    void unusableMediaFilesReportTheirCode();
+    void stopWhileWaitingForTheHeaderIsNoError();
+    void seeksStayInsideThePlayableExtentAndEndTheReadersWait();
+    void resumeStartsAtTheStoredPosition_data();
+    void resumeStartsAtTheStoredPosition();
+    void audioOnlyEntryHasNoPictureAndSeeksOnTheSound();
+    void surroundSoundAtALowRatePlays();
+    void ratesThinThePictures_data();
+    void ratesThinThePictures();
+    void videoWithoutSoundPlaysAtItsOwnSpeed();
+    void viewSizeChangesRescaleOnTheCpuPathOnly_data();
+    void viewSizeChangesRescaleOnTheCpuPathOnly();
+    void stopAlsoStopsARunStillQueued();
+    void killedFetchLeavesAPrefixTheNextRunCompletes();
+    void toolEndsWithTheErrorAndStatusOne();
+
+private:
+    // Stores stream as the media file of a new entry in the course folder (kind-3 header, only the first
+    // `limit` bytes of the stream when limit >= 0) and publishes it on the stand-in's download hosts.
+    WMedia* place(const QString& stream, qint64 limit = -1, int kind = 3, const QByteArray& lid = packageId);
+    QString filePath(const WMedia* entry) const;
+    QJsonArray downloads();
+
+    TestData data;
+    std::unique_ptr<Settings> settings;
+    StandIn standIn;
+    QTemporaryDir work;
+    QString serveRoot;
+    QString av;       // 4 s, 320x240 at 30 pictures a second, stereo 48 kHz
+    QString shortAv;  // 2 s of the same
+    QString big;      // 6 s, 640x480 at 4 Mbit/s: several reader blocks
+    QString sound;    // 60 s of sound only
+    QString surround; // 2 s, 5.1 at 22,050 Hz, sound only
+    QString silent;   // 3 s of pictures only
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<Decoder> engine;
+    std::unique_ptr<Recorder> recorder;
+    QList<WMedia*> entries;
+    int nextEntry = 100;
+};
+
+void TestDecoder::initTestCase()
+{
+    QVERIFY(data.openDatabase());
+    settings = std::make_unique<Settings>();
+    QVERIFY(work.isValid());
+    serveRoot = work.filePath(QStringLiteral("serve"));
+    QVERIFY(QDir().mkpath(serveRoot + QStringLiteral("/media")));
+    QVERIFY(standIn.start(serveRoot));
+    standIn.useAsProxy();
+
+    TestMedia::Clip clip;
+    av = work.filePath(QStringLiteral("av.mp4"));
+    QVERIFY(TestMedia::Make(av, clip));
+    clip.seconds = 2;
+    shortAv = work.filePath(QStringLiteral("short.mp4"));
+    QVERIFY(TestMedia::Make(shortAv, clip));
+    clip.seconds = 6;
+    clip.videoSize = QStringLiteral("640x480");
+    clip.videoBitrate = QStringLiteral("4M");
+    big = work.filePath(QStringLiteral("big.mp4"));
+    QVERIFY(TestMedia::Make(big, clip));
+
+    TestMedia::Clip audio;
+    audio.videoSize.clear();
+    audio.seconds = 90;
+    sound = work.filePath(QStringLiteral("sound.mp4"));
+    QVERIFY(TestMedia::Make(sound, audio));
+    audio.seconds = 2;
+    audio.sampleRate = 22050;
+    audio.channels = 6;
+    surround = work.filePath(QStringLiteral("surround.mp4"));
+    QVERIFY(TestMedia::Make(surround, audio));
+
+    TestMedia::Clip pictures;
+    pictures.seconds = 3;
+    pictures.sampleRate = 0;
+    silent = work.filePath(QStringLiteral("silent.mp4"));
+    QVERIFY(TestMedia::Make(silent, pictures));
+}
+
+void TestDecoder::init()
+{
+    settings->pcont = true;
+    settings->vgpu = false;
+    settings->vlow = false;
+    settings->pcache = 2;
+    QVERIFY(standIn.reset());
+    folder = std::make_unique<QTemporaryDir>();
+    engine = std::make_unique<Decoder>();
+    recorder = std::make_unique<Recorder>(*engine);
+    engine->SetCourse(packageId, QDir(folder->path()),
+                      QStringLiteral(".velmora.test/%1/access/%2/")
+                          .arg(QLatin1String(packageId.toHex()), QLatin1String(courseId.toHex())));
+    engine->SetViewSize(320, 240);
+}
+
+void TestDecoder::cleanup()
+{
+    engine->Stop(true);
+    engine.reset();
+    recorder.reset();
+    qDeleteAll(entries);
+    entries.clear();
+    folder.reset();
+}
+
+WMedia* TestDecoder::place(const QString& stream, qint64 limit, int kind, const QByteArray& lid)
+{
+    auto* entry = new WMedia;
+    entries << entry;
+    entry->id = TestMedia::Identifier(nextEntry++);
+    entry->sizes[0] = QFileInfo(stream).size();
+    entry->masks[0] = 1;
+    if (limit != 0 && !TestMedia::Wrap(stream, filePath(entry), kind, lid, entry->id, limit)) return entry;
+    QFile::copy(stream, serveRoot + QStringLiteral("/media/") + QLatin1String(entry->id.toHex()) +
+                            QStringLiteral(".mp4"));
+    return entry;
+}
+
+QString TestDecoder::filePath(const WMedia* entry) const
+{
+    return QDir(folder->path()).filePath(entry->FileName(0));
+}
+
+QJsonArray TestDecoder::downloads()
+{
+    QJsonArray result;
+    for (const QJsonValue& request : standIn.requests())
+        if (request.toObject().value(QStringLiteral("host")).toString().startsWith(QLatin1String("dl")))
+            result.append(request);
+    return result;
+}
+
+void TestDecoder::completeFilePlaysToItsEndWithoutARequest()
+{
+    WMedia* entry = place(av);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Playing", 20000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
+             qPrintable(r.dump()));
+    const int end = r.find("Playing", 0, [](const QVariantList& a) { return a[0].toInt() == -2; });
+
+    QCOMPARE(r.started, entry);
+    QCOMPARE(r.events[r.find("Started")].args, (QVariantList{320, 240}));
+    QCOMPARE(r.events[r.find("Downloading")].args, QVariantList{4});
+    QCOMPARE(r.find("Error"), -1);
+    QCOMPARE(downloads().size(), 0);
+    // A complete file never waits for data, not even near its end.
+    QCOMPARE(r.find("Loading", 0, [](const QVariantList& a) { return a[0].toDouble() < 1; }), -1);
+
+    // Every picture is out before the end is reported, and the sound set their pace.
+    const QList<qint64> shown = r.pictures(0, end);
+    QVERIFY2(shown.size() >= 100, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.last() >= 3900);
+    QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+    const int firstPaint = r.find("Paint");
+    QVERIFY(r.events[end].ms - r.events[firstPaint].ms >= 3500);
+    QCOMPARE(r.find("Paint", end + 1, [](const QVariantList& a) { return a[2].toLongLong() > 0; }), -1);
+
+    // Paused at the start of the same entry: the first picture shows, nothing plays on.
+    QVERIFY(r.waitFor("Playing", 5000, end + 1, [](const QVariantList& a) { return a[0].toInt() == 0; }));
+    QVERIFY(r.events[r.find("Playing", end + 1)].args[1].toBool());
+    QVERIFY(r.waitFor("Paint", 5000, end + 1));
+    QCOMPARE(r.events[r.find("Paint", end + 1)].args[2].toLongLong(), qint64(0));
+    QTest::qWait(1000);
+    QCOMPARE(r.count("Paint", end + 1), 1);
+    QCOMPARE(r.find("Playing", end + 1, [](const QVariantList& a) { return a[0].toInt() > 0; }), -1);
+
+    // Play goes on from there.
+    QVERIFY(engine->SetPlaying(-1));
+    QVERIFY(r.waitFor("Playing", 5000, end + 1, [](const QVariantList& a) { return a[0].toInt() == 1; }));
+    QCOMPARE(downloads().size(), 0);
+}
+
+void TestDecoder::headerIdentifiesTheEntry_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("otherPackage");
+    QTest::addColumn<bool>("otherEntry");
+    QTest::addColumn<int>("error");
+    QTest::newRow("kind 3, both match") << 3 << false << false << 0;
+    QTest::newRow("kind 3, other package") << 3 << true << false << 15;
+    QTest::newRow("kind 3, other entry") << 3 << false << true << 15;
+    QTest::newRow("kind 2, both match") << 2 << false << false << 0;
+    QTest::newRow("kind 2, other entry") << 2 << false << true << 15;
+    QTest::newRow("kind 1, other package") << 1 << true << false << 15;
+    QTest::newRow("kind 0 carries none") << 0 << true << true << 0;
+}
+
+void TestDecoder::headerIdentifiesTheEntry()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, otherPackage);
+    QFETCH(bool, otherEntry);
+    QFETCH(int, error);
+    WMedia* entry = place(shortAv, -1, kind, otherPackage ? TestMedia::Identifier(77) : packageId);
+    if (otherEntry) {
+        // The file stays where the entry's name puts it; only its header names another entry.
+        QFile file(filePath(entry));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray header = TestMedia::Header(
+            kind, otherPackage ? TestMedia::Identifier(77) : packageId, TestMedia::Identifier(78));
+        QVERIFY(file.write(header) == header.size());
+    }
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    if (error) {
+        QVERIFY(r.waitFor("Error", 10000));
+        QCOMPARE(r.events[r.find("Error")].args, (QVariantList{error, 0, QString()}));
+        QCOMPARE(r.find("Started"), -1);
+    } else {
+        QVERIFY2(r.waitFor("Started", 10000), qPrintable(r.dump()));
+        QVERIFY(r.waitFor("Paint", 10000));
+        QCOMPARE(r.find("Error"), -1);
+    }
+    QCOMPARE(downloads().size(), 0);
+}
+
+void TestDecoder::unknownHeaderKindFailsBeforeAnyRequest_data()
+{
+    QTest::addColumn<int>("firstByte");
+    QTest::newRow("4") << 4;
+    QTest::newRow("negative") << 0xff;
+}
+
+void TestDecoder::unknownHeaderKindFailsBeforeAnyRequest()
+{
+    QFETCH(int, firstByte);
+    // A partial file: anything missing would be fetched if the kind were known.
+    WMedia* entry = place(av, 50000);
+    QFile file(filePath(entry));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.putChar(char(firstByte)));
+    file.close();
+    engine->Open(entry);
+    QVERIFY(recorder->waitFor("Error", 10000));
+    QCOMPARE(recorder->events[recorder->find("Error")].args[0].toInt(), 581);
+    QCOMPARE(downloads().size(), 0);
+}
+
+void TestDecoder::unusableMediaFilesReportTheirCode_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("code");
+    QTest::newRow("a folder where the file belongs") << "folder" << 11;
+    QTest::newRow("no media stream after the header") << "garbage" << 602;
+}
+
+void TestDecoder::unusableMediaFilesReportTheirCode()
+{
+    QFETCH(QString, what);
+    QFETCH(int, code);
+    WMedia* entry = place(shortAv, 0);
+    if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(filePath(entry)));
+    } else {
+        QFile file(filePath(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TestMedia::Header(3, packageId, entry->id));
+        file.write(QByteArray(int(entry->sizes[0]), 'x'));
+    }
+    engine->Open(entry);
+    QVERIFY(recorder->waitFor("Error", 10000));
+    const QVariantList error = recorder->events[recorder->find("Error")].args;
+    QCOMPARE(error[0].toInt(), code);
+    if (code >= 600) QVERIFY(error[1].toInt() < 0); // the library's return code
+    QCOMPARE(recorder->find("Started"), -1);
+    QCOMPARE(downloads().size(), 0);
+}
+
+void TestDecoder::stopWhileWaitingForTheHeaderIsNoError()
+{
+    // Nothing on disk and hosts that never deliver: the run waits for the header.
+    QVERIFY(standIn.configure({{"dl_status", 404}}));
+    WMedia* entry = place(av, 0);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY(r.waitFor("Loading", 10000));
+    QVERIFY(QTest::qWaitFor([&] { return downloads().size() >= 2; }, 10000));
+    engine->Stop(false);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->PendingOpens(), 0, 10000);
+    QTest::qWait(200);
+    QCOMPARE(r.find("Error"), -1);
+    QCOMPARE(r.find("Started"), -1);
+    QCOMPARE(QFileInfo(filePath(entry)).size(), qint64(0));
+
+    // The engine is ready for the next entry.
+    QVERIFY(standIn.reset());
+    WMedia* next = place(shortAv);
+    engine->Open(next);
+    QVERIFY(r.waitFor("Started", 10000));
+    QCOMPARE(r.started, next);
+}
+
+void TestDecoder::seeksStayInsideThePlayableExtentAndEndTheReadersWait()
+{
+    // A third of the file, and hosts that never deliver the rest.
+    QVERIFY(standIn.configure({{"dl_status", 404}}));
+    WMedia* entry = place(big, QFileInfo(big).size() / 3);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Downloading", 10000), qPrintable(r.dump()));
+    const int playable = r.events[r.find("Downloading")].args[0].toInt();
+    QVERIFY2(playable >= 1 && playable < 5, qPrintable(QString::number(playable)));
+    QCOMPARE(engine->Playable(), playable);
+
+    // Beyond what is fetched: nothing happens.
+    QVERIFY(!engine->Seek(playable + 1, 0));
+    QVERIFY(!engine->Seek(engine->Duration(), 0));
+
+    // Playback reaches the end of the fetched part and the reader waits for more.
+    const int started = r.find("Started");
+    QVERIFY(r.waitFor("Loading", 20000, started, [](const QVariantList& a) { return a[0].toDouble() < 1; }));
+    const int waiting = r.events.size();
+    QCOMPARE(r.find("Playing", started, [](const QVariantList& a) { return a[1].toBool(); }), -1);
+
+    // A seek ends the wait at once: the read answers "try again" and the stream goes on at the target.
+    QVERIFY(engine->Seek(1, 1));
+    QVERIFY(r.waitFor("Loading", 5000, waiting, [](const QVariantList& a) { return a[0].toDouble() == 1; }));
+    QVERIFY2(r.waitFor("Playing", 5000, waiting, [](const QVariantList& a) { return a[1].toBool(); }),
+             qPrintable(r.dump()));
+    QVERIFY(r.events[r.find("Playing", waiting, [](const QVariantList& a) { return a[1].toBool(); })]
+                .args[0]
+                .toInt() <= 1);
+    QCOMPARE(r.find("Error"), -1);
+}
+
+void TestDecoder::resumeStartsAtTheStoredPosition_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("pcont");
+    QTest::addColumn<int>("start");
+    QTest::newRow("20 s of 90, fetched") << 20 << true << true << 20;
+    QTest::newRow("70 s of 90: too close to the end") << 70 << true << true << 0;
+    QTest::newRow("20 s, not yet fetched") << 20 << false << true << 0;
+    QTest::newRow("20 s, resuming switched off") << 20 << true << false << 0;
+}
+
+void TestDecoder::resumeStartsAtTheStoredPosition()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, complete);
+    QFETCH(bool, pcont);
+    QFETCH(int, start);
+    settings->pcont = pcont;
+    if (!complete) QVERIFY(standIn.configure({{"dl_status", 404}}));
+    // About 18 s of the sound are on disk when it is partial.
+    WMedia* entry = place(sound, complete ? -1 : 300000);
+    QSqlQuery row;
+    row.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    row.addBindValue(entry->id);
+    row.addBindValue(stored);
+    QVERIFY(row.exec());
+
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Playing", 10000, 0, isPositive), qPrintable(r.dump()));
+    const QVariantList first = r.events[r.find("Playing", 0, isPositive)].args;
+    QCOMPARE(first[0].toInt(), start);
+    QCOMPARE(first[1].toBool(), start != 0);
+}
+
+void TestDecoder::audioOnlyEntryHasNoPictureAndSeeksOnTheSound()
+{
+    WMedia* entry = place(sound);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY(r.waitFor("Started", 10000));
+    QCOMPARE(r.events[r.find("Started")].args, (QVariantList{0, 0}));
+    QVERIFY(r.waitFor("Playing", 10000, 0, isPositive));
+    QVERIFY(engine->Seek(30, 0));
+    QVERIFY2(r.waitFor("Playing", 5000, 0, [](const QVariantList& a) { return a[1].toBool(); }),
+             qPrintable(r.dump()));
+    QCOMPARE(
+        r.events[r.find("Playing", 0, [](const QVariantList& a) { return a[1].toBool(); })].args[0].toInt(),
+        30);
+    QVERIFY(r.waitFor("Playing", 5000, 0, [](const QVariantList& a) { return a[0].toInt() == 31; }));
+    QCOMPARE(r.count("Paint"), 0);
+    QCOMPARE(r.find("Error"), -1);
+}
+
+void TestDecoder::surroundSoundAtALowRatePlays()
+{
+    // The graph converts 5.1 at 22,050 Hz to the stereo 48 kHz device.
+    WMedia* entry = place(surround);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Playing", 15000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
+             qPrintable(r.dump()));
+    QCOMPARE(r.find("Error"), -1);
+    QVERIFY(r.find("Playing", 0, [](const QVariantList& a) { return a[0].toInt() == 1; }) >= 0);
+}
+
+void TestDecoder::ratesThinThePictures_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("step"); // pictures from one shown to the next
+    QTest::addColumn<bool>("longer");
+    QTest::newRow("2.0") << 2.0 << 2 << false;
+    QTest::newRow("0.5") << 0.5 << 1 << false;
+    QTest::newRow("4.0") << 4.0 << 4 << true;
+}
+
+void TestDecoder::ratesThinThePictures()
+{
+    QFETCH(double, rate);
+    QFETCH(int, step);
+    QFETCH(bool, longer);
+    engine->SetRate(rate);
+    WMedia* entry = place(longer ? av : shortAv);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Playing", 20000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
+             qPrintable(r.dump()));
+    QCOMPARE(r.find("Error"), -1);
+    const int end = r.find("Playing", 0, [](const QVariantList& a) { return a[0].toInt() == -2; });
+
+    // Picture numbers at 30 a second; the first half second may lose pictures while the queue fills.
+    QList<int> numbers;
+    for (qint64 ms : r.pictures(0, end))
+        if (ms >= 500) numbers << int((ms * 30 + 500) / 1000);
+    QVERIFY2(numbers.size() > 10, qPrintable(r.dump()));
+    int exact = 0;
+    for (int i = 1; i < numbers.size(); ++i) {
+        const int gap = numbers[i] - numbers[i - 1];
+        QVERIFY2(gap % step == 0 && gap > 0,
+                 qPrintable(QStringLiteral("gap %1 at %2").arg(gap).arg(numbers[i])));
+        exact += gap == step;
+    }
+    if (step == 1)
+        QCOMPARE(exact, numbers.size() - 1); // none dropped
+    else
+        QVERIFY(exact >= (numbers.size() - 1) * 8 / 10);
+}
+
+void TestDecoder::videoWithoutSoundPlaysAtItsOwnSpeed()
+{
+    WMedia* entry = place(silent);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Playing", 15000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
+             qPrintable(r.dump()));
+    const int end = r.find("Playing", 0, [](const QVariantList& a) { return a[0].toInt() == -2; });
+    QCOMPARE(r.events[r.find("Started")].args, (QVariantList{320, 240}));
+    const QList<qint64> shown = r.pictures(0, end);
+    // Every picture, in order, paced by its time stamp rather than released at once.
+    QCOMPARE(shown.size(), 90);
+    QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+    QVERIFY(r.events[end].ms - r.events[r.find("Paint")].ms >= 2500);
+    for (int second : {0, 1, 2})
+        QVERIFY(r.find("Playing", 0, [second](const QVariantList& a) { return a[0].toInt() == second; }) >=
+                0);
+}
+
+void TestDecoder::viewSizeChangesRescaleOnTheCpuPathOnly_data()
+{
+    QTest::addColumn<bool>("gpu");
+    QTest::newRow("cpu") << false;
+    QTest::newRow("gpu") << true;
+}
+
+void TestDecoder::viewSizeChangesRescaleOnTheCpuPathOnly()
+{
+    QFETCH(bool, gpu);
+    settings->vgpu = gpu;
+    engine->SetViewSize(200, 200);
+    WMedia* entry = place(av);
+    engine->Open(entry);
+    Recorder& r = *recorder;
+    QVERIFY(r.waitFor("Paint", 10000));
+    const QVariantList first = r.events[r.find("Paint")].args;
+    QCOMPARE(first[0].toInt(), gpu ? 320 : 200);
+    QCOMPARE(first[1].toInt(), gpu ? 240 : 150);
+    QCOMPARE(first[3].toInt(), int(gpu ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGB32));
+
+    const int resized = r.events.size();
+    engine->SetViewSize(100, 100);
+    // Pictures already queued keep their size; the next decoded ones follow the view.
+    QVERIFY(r.waitFor("Paint", 10000, resized, [](const QVariantList& a) { return a[0].toInt() != 200; }) ||
+            gpu);
+    QTest::qWait(gpu ? 1000 : 0);
+    const int later = r.find("Paint", resized, [](const QVariantList& a) { return a[0].toInt() != 200; });
+    if (gpu) {
+        QCOMPARE(later, r.find("Paint", resized)); // all stay at the decoded size
+        QCOMPARE(r.events[later].args[0].toInt(), 320);
+    } else {
+        QCOMPARE(r.events[later].args[0].toInt(), 100);
+        QCOMPARE(r.events[later].args[1].toInt(), 75);
+    }
+    QCOMPARE(r.find("Error"), -1);
+}
+
+void TestDecoder::stopAlsoStopsARunStillQueued()
+{
+    // The engine is busy with an entry whose header never comes...
+    QVERIFY(standIn.configure({{"dl_status", 404}}));
+    WMedia* waiting = place(av, 0);
+    engine->Open(waiting);
+    Recorder& r = *recorder;
+    QVERIFY(r.waitFor("Loading", 10000));
+    // ...while two clicks follow quickly: the stop between them must stop both runs before it.
+    WMedia* skipped = place(shortAv);
+    WMedia* wanted = place(av);
+    engine->Open(skipped);
+    engine->Stop(false);
+    engine->Open(wanted);
+    QVERIFY(r.waitFor("Started", 10000));
+    QVERIFY(r.waitFor("Paint", 10000));
+    QCOMPARE(r.count("Started"), 1);
+    QCOMPARE(r.started, wanted);
+    // The skipped run never even began.
+    int runs = 0;
+    for (const Event& e : r.events)
+        runs += e.signal == QLatin1String("Playing") && e.args[0].toInt() == -1;
+    QCOMPARE(runs, 2);
+    QCOMPARE(r.find("Error"), -1);
+}
+
+void TestDecoder::killedFetchLeavesAPrefixTheNextRunCompletes()
+{
+    QVERIFY(standIn.configure({{"dl_rate", 400000}}));
+    WMedia* entry = place(big, 0);
+    QFile source(big);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray complete = TestMedia::Header(3, packageId, entry->id) + source.readAll();
+
+    const QString tool = QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play");
+    const QStringList arguments{QStringLiteral("--folder"), folder->path(),
+                                QStringLiteral("--lid"),    QLatin1String(packageId.toHex()),
+                                QStringLiteral("--cid"),    QLatin1String(courseId.toHex()),
+                                QStringLiteral("--id"),     QLatin1String(entry->id.toHex()),
+                                QStringLiteral("--size"),   QString::number(entry->sizes[0])};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("http_proxy"), standIn.url());
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(tool, arguments);
+    QVERIFY(first.waitForStarted());
+    const QString path = filePath(entry);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(path).size() > 700000; }, 20000));
+    first.kill();
+    QVERIFY(first.waitForFinished());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray prefix = file.readAll();
+    file.close();
+    QVERIFY(prefix.size() > 700000 && prefix.size() < complete.size());
+    QVERIFY(prefix == complete.left(prefix.size()));
+
+    QVERIFY(standIn.reset());
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(tool, arguments);
+    QVERIFY(second.waitForFinished(60000));
+    const QByteArray output = second.readAllStandardOutput();
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(output.contains("\"signal\": \"Playing\", \"args\": [-2,false]"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == complete);
+    // The second run asked only for what was missing.
+    const QJsonArray requests = downloads();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(
+        requests.first().toObject().value(QStringLiteral("query")).toObject().value(QStringLiteral("bytes")),
+        QJsonValue(QJsonArray{QString::number(prefix.size())}));
+}
+
+void TestDecoder::toolEndsWithTheErrorAndStatusOne()
+{
+    WMedia* entry = place(shortAv);
+    QFile file(filePath(entry));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.putChar(char(4)));
+    file.close();
+    const QString tool = QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play");
+    QProcess run;
+    run.start(tool,
+              {QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"),
+               QLatin1String(packageId.toHex()), QStringLiteral("--cid"), QLatin1String(courseId.toHex()),
+               QStringLiteral("--id"), QLatin1String(entry->id.toHex()), QStringLiteral("--size"),
+               QString::number(entry->sizes[0])});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 1);
+    const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+    QVERIFY2(lines.first().startsWith("{\"t\": ") &&
+                 lines.first().endsWith(", \"signal\": \"Playing\", \"args\": [-1,false]}"),
+             lines.first().constData());
+    QVERIFY2(lines.last().endsWith("\"signal\": \"Error\", \"args\": [581,0,\"\"]}"),
+             lines.last().constData());
+
+    // Options it cannot use are refused before anything plays.
+    run.start(tool,
+              {QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"), QStringLiteral("xyz")});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 2);
+    QVERIFY(run.readAllStandardOutput().isEmpty());
+}
+
+QTEST_MAIN(TestDecoder)
+#include "tst_decoder.moc"

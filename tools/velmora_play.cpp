@@ -1,0 +1,246 @@
+// velmora-play: plays one media entry with the real engine, without a window, and prints every signal
+// of the engine as one JSON line: {"t": <ms since Open>, "signal": "<name>", "args": [...]}.
+// Exit status 0 after a clean stop, 1 after an Error (the last line), 2 for bad options.
+
+#include "app/CourseSync.h"
+#include "engine/Decoder.h"
+#include "library/WMedia.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariant>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cstdio>
+
+namespace {
+
+QElapsedTimer clock_;
+
+void print(const char* signal, const QJsonArray& args)
+{
+    const QByteArray line = "{\"t\": " + QByteArray::number(clock_.isValid() ? clock_.elapsed() : 0) +
+                            ", \"signal\": \"" + signal +
+                            "\", \"args\": " + QJsonDocument(args).toJson(QJsonDocument::Compact) + "}\n";
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray identifier(const QCommandLineParser& options, const QString& name, bool* ok)
+{
+    const QString text = options.value(name);
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    if (text.size() != 24 || bytes.size() != 12 || bytes.toHex() != text.toLower().toLatin1()) *ok = false;
+    return bytes;
+}
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "velmora-play: %s\n", qPrintable(text));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The entry record is a widget; nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora-play"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("Plays one media entry with the engine and prints each engine signal as a JSON line. "
+                       "HTTP goes through http_proxy when it is set."));
+    options.addHelpOption();
+    options.addOptions({
+        {QStringLiteral("folder"), QStringLiteral("Course storage folder holding the media file."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("lid"), QStringLiteral("Package identifier, 24 hexadecimal digits."),
+         QStringLiteral("HEX24")},
+        {QStringLiteral("cid"), QStringLiteral("Course identifier, 24 hexadecimal digits."),
+         QStringLiteral("HEX24")},
+        {QStringLiteral("id"), QStringLiteral("Entry identifier, 24 hexadecimal digits."),
+         QStringLiteral("HEX24")},
+        {QStringLiteral("size"), QStringLiteral("Media size of the normal variant in bytes."),
+         QStringLiteral("N")},
+        {QStringLiteral("low-size"), QStringLiteral("Media size of the low-complexity variant (0: none)."),
+         QStringLiteral("N"), QStringLiteral("0")},
+        {QStringLiteral("mask"), QStringLiteral("Host mask of the normal variant."), QStringLiteral("M"),
+         QStringLiteral("1")},
+        {QStringLiteral("low-mask"), QStringLiteral("Host mask of the low-complexity variant."),
+         QStringLiteral("M"), QStringLiteral("1")},
+        {QStringLiteral("low"), QStringLiteral("Prefer the low-complexity variant.")},
+        {QStringLiteral("seek"),
+         QStringLiteral("Seek to S seconds once the streams are open and S is playable."),
+         QStringLiteral("S")},
+        {QStringLiteral("rate"), QStringLiteral("Playback rate."), QStringLiteral("R"), QStringLiteral("1")},
+        {QStringLiteral("gain"), QStringLiteral("Volume factor."), QStringLiteral("G"), QStringLiteral("1")},
+        {QStringLiteral("gpu"),
+         QStringLiteral("Pictures in the decoder's format, as for the OpenGL surface.")},
+        {QStringLiteral("view"), QStringLiteral("Size of the video area in pixels."), QStringLiteral("WxH"),
+         QStringLiteral("1280x720")},
+        {QStringLiteral("seconds"),
+         QStringLiteral(
+             "Stop T seconds after the streams are open; without it, stop at the end of the stream."),
+         QStringLiteral("T")},
+        {QStringLiteral("resume"), QStringLiteral("Stored resume position of the entry in seconds."),
+         QStringLiteral("S")},
+    });
+    options.process(app);
+
+    bool ok = true;
+    for (const char* name : {"folder", "lid", "cid", "id", "size"})
+        if (!options.isSet(QLatin1String(name)))
+            return fail(QStringLiteral("--%1 is required").arg(QLatin1String(name)));
+    const QByteArray lid = identifier(options, QStringLiteral("lid"), &ok);
+    const QByteArray cid = identifier(options, QStringLiteral("cid"), &ok);
+    const QByteArray id = identifier(options, QStringLiteral("id"), &ok);
+    if (!ok) return fail(QStringLiteral("identifiers are 24 hexadecimal digits"));
+    bool numbers = true;
+    auto number = [&](const QString& name) {
+        bool good = false;
+        const qint64 value = options.value(name).toLongLong(&good);
+        numbers = numbers && good;
+        return value;
+    };
+    auto real = [&](const QString& name) {
+        bool good = false;
+        const double value = options.value(name).toDouble(&good);
+        numbers = numbers && good;
+        return value;
+    };
+    const qint64 size = number(QStringLiteral("size"));
+    const qint64 lowSize = number(QStringLiteral("low-size"));
+    const int mask = int(number(QStringLiteral("mask")));
+    const int lowMask = int(number(QStringLiteral("low-mask")));
+    const double rate = real(QStringLiteral("rate"));
+    const double gain = real(QStringLiteral("gain"));
+    const int seek = options.isSet(QStringLiteral("seek")) ? int(number(QStringLiteral("seek"))) : -1;
+    const double seconds = options.isSet(QStringLiteral("seconds")) ? real(QStringLiteral("seconds")) : -1;
+    const int resume = options.isSet(QStringLiteral("resume")) ? int(number(QStringLiteral("resume"))) : -1;
+    const QStringList view = options.value(QStringLiteral("view")).split(QLatin1Char('x'));
+    int viewWidth = 0, viewHeight = 0;
+    if (view.size() == 2) {
+        viewWidth = view[0].toInt(&ok);
+        viewHeight = ok ? view[1].toInt(&ok) : 0;
+    }
+    if (!numbers || !ok || view.size() != 2 || size <= 0)
+        return fail(QStringLiteral("bad number in the options"));
+    const QDir folder(options.value(QStringLiteral("folder")));
+    if (!folder.exists()) return fail(QStringLiteral("no such folder: %1").arg(folder.path()));
+
+    // A database of its own: the resume row goes there, the user's is never touched.
+    QTemporaryDir data;
+    if (!data.isValid()) return fail(QStringLiteral("no temporary folder"));
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    if (!Database::Open()) return fail(QStringLiteral("cannot create the temporary database"));
+    Settings settings;
+    settings.vlow = options.isSet(QStringLiteral("low"));
+    settings.vgpu = options.isSet(QStringLiteral("gpu"));
+    settings.pcont = resume >= 0;
+    if (resume >= 0) {
+        QSqlQuery row;
+        row.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+        row.addBindValue(id);
+        row.addBindValue(resume);
+        if (!row.exec()) return fail(QStringLiteral("cannot store the resume position"));
+    }
+
+    WMedia entry;
+    entry.id = id;
+    entry.sizes[0] = size;
+    entry.sizes[1] = lowSize;
+    entry.masks[0] = mask;
+    entry.masks[1] = lowMask;
+
+    qRegisterMetaType<WMedia*>("WMedia*");
+    qRegisterMetaType<AVFrame*>("AVFrame*");
+    auto* engine = new Decoder;
+    int status = 0;
+    bool seekDone = seek < 0;
+    QTimer stopTimer;
+    stopTimer.setSingleShot(true);
+    auto finish = [&](int code) {
+        status = code;
+        QTimer::singleShot(0, &app, [&app, code] { app.exit(code); });
+    };
+    auto trySeek = [&] {
+        if (seekDone) return;
+        seekDone = engine->Seek(seek, 0);
+    };
+    QObject::connect(&stopTimer, &QTimer::timeout, &app, [&] { finish(0); });
+
+    QObject::connect(
+        engine, &Decoder::Started, &app,
+        [&](WMedia*, int width, int height) {
+            print("Started", {width, height});
+            trySeek();
+            if (seconds >= 0) stopTimer.start(int(seconds * 1000));
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        engine, &Decoder::Downloading, &app,
+        [&](int t) {
+            print("Downloading", {t});
+            trySeek();
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        engine, &Decoder::Loading, &app,
+        [&](double progress, const QString& text) {
+            print("Loading", {progress, text});
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        engine, &Decoder::Playing, &app,
+        [&](int at, bool seeked) {
+            print("Playing", {at, seeked});
+            // As the window does: a run starts playing; the end of the stream ends this tool's work.
+            if (at == -1) engine->SetPlaying(1);
+            if (at == -2 && seconds < 0) finish(0);
+            if (at >= 0) trySeek();
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        engine, &Decoder::Paint, &app,
+        [&](AVFrame* frame) {
+            const AVRational base = frame->time_base;
+            const qint64 ms =
+                frame->pts == AV_NOPTS_VALUE || base.den == 0 ? -1 : frame->pts * 1000 * base.num / base.den;
+            print("Paint", {frame->width, frame->height, ms});
+            av_frame_free(&frame);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        engine, &Decoder::Error, &app,
+        [&](int code, int value, const QString& text) {
+            print("Error", {code, value, text});
+            finish(1);
+        },
+        Qt::QueuedConnection);
+
+    engine->SetCourse(lid, folder, CourseSync::DownloadPrefix(lid, cid));
+    engine->SetViewSize(viewWidth, viewHeight);
+    engine->SetRate(rate);
+    engine->SetGain(gain);
+    clock_.start();
+    engine->Open(&entry);
+    app.exec();
+    engine->Stop(true);
+    delete engine;
+    return status;
+}

@@ -8,11 +8,13 @@ bash "$top/tools/build.sh"
 demo=$top/.demo
 mkdir -p "$demo"
 export XDG_DATA_HOME=$demo/data
-# The course is made once; delete .demo to start afresh.
+# The course is made once and added to the library with the player's own code; delete .demo to start afresh.
 if [ ! -d "$demo/root/packages" ]; then
     echo "Making the demo course with FFmpeg's test sources..."
-    /usr/bin/python3 "$top/tools/make-demo.py" --root "$demo/root" \
-        --database "$XDG_DATA_HOME/Velmora/qz5.db" --library "$demo/library" >/dev/null
+    /usr/bin/python3 "$top/tools/make-demo.py" --root "$demo/root" >/dev/null
+    for package in "$demo/root/packages/"*.velmora; do
+        "${BUILD_DIR:-$top/build}/tools/velmora-add" "$package" "$demo/library"
+    done
 fi
 /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$demo/root" --log "$demo/requests.log" >"$demo/port" &
 service=$!

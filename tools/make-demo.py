@@ -2,17 +2,15 @@
 """Makes the demo course with FFmpeg's test sources and packages it for the stand-in service.
 
 Run:
-    python3 tools/make-demo.py --root ROOT [--database FILE --library DIR]
+    python3 tools/make-demo.py --root ROOT
 
-ROOT becomes the stand-in's --root (see service/package.py for its layout). With --database the course is
-also added to the player's library in that database file (created with the player's schema when missing),
-its storage folder being DIR/<course id>, exactly as adding the package file in the player does: `lid`,
-`cid`, `info` and `path` filled, the documents left for the first opening to fetch.
+ROOT becomes the stand-in's --root (see service/package.py for its layout); the package file lands in
+ROOT/packages/. tools/demo.sh adds it to the player's library with velmora-add, the same code the
+"Add Course" button runs.
 """
 
 import argparse
 import json
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -21,18 +19,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "service"))
 import package  # noqa: E402
 
-# The player's schema (store/Database.cpp); a database made here opens in the player as its own.
-SCHEMA = [
-    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, star INTEGER, "
-    "last INTEGER, PRIMARY KEY (lid, cid))",
-    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, low INTEGER, "
-    "size INTEGER, name TEXT)",
-    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
-    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
-    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
-    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
-    "INSERT INTO configs (key, val) VALUES ('ver', '1')",
-]
 
 DEMO_LID = "5e1d0a7c3b9f4e2a8c6d1b70"
 DEMO_CID = "5e1d0a7c3b9f4e2a8c6d1b71"
@@ -94,34 +80,13 @@ OUTLINE = {
 }
 
 
-def add_to_library(database: Path, library: Path, lid: str, info: dict):
-    database.parent.mkdir(parents=True, exist_ok=True)
-    folder = library / info["_id"]
-    folder.mkdir(parents=True, exist_ok=True)
-    with sqlite3.connect(database) as db:
-        if not db.execute("SELECT 1 FROM sqlite_master WHERE name = 'courses'").fetchone():
-            for statement in SCHEMA:
-                db.execute(statement)
-        db.execute("INSERT OR IGNORE INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)",
-                   (bytes.fromhex(lid), bytes.fromhex(info["_id"]),
-                    json.dumps(info, separators=(",", ":")), str(folder.resolve())))
-
-
 def main() -> int:
     parser = argparse.ArgumentParser(description="Make and package the demo course.")
     parser.add_argument("--root", type=Path, required=True, help="the stand-in service's --root folder")
-    parser.add_argument("--database", type=Path, help="the player's database file to add the course to")
-    parser.add_argument("--library", type=Path, help="folder for the course storage folders")
     args = parser.parse_args()
-    if args.database and not args.library:
-        parser.error("--database needs --library")
     with tempfile.TemporaryDirectory() as media:
         make_media(Path(media))
         summary = package.package(Path(media), OUTLINE, args.root)
-    if args.database:
-        documents = json.loads(Path(summary["package"]).read_text("utf-8"))
-        for info in documents["courses"]:
-            add_to_library(args.database, args.library, documents["lid"], info)
     print(json.dumps(summary, indent=1))
     return 0
 

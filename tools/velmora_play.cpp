@@ -28,9 +28,12 @@ extern "C" {
 namespace {
 
 QElapsedTimer clock_;
+// Once an Error is out nothing more is printed: it stays the last line.
+bool failed = false;
 
 void print(const char* signal, const QJsonArray& args)
 {
+    if (failed) return;
     const QByteArray line = "{\"t\": " + QByteArray::number(clock_.isValid() ? clock_.elapsed() : 0) +
                             ", \"signal\": \"" + signal +
                             "\", \"args\": " + QJsonDocument(args).toJson(QJsonDocument::Compact) + "}\n";
@@ -99,6 +102,8 @@ int main(int argc, char* argv[])
          QStringLiteral("T")},
         {QStringLiteral("resume"), QStringLiteral("Stored resume position of the entry in seconds."),
          QStringLiteral("S")},
+        {QStringLiteral("pause"),
+         QStringLiteral("Pause as soon as the streams are open (the fetch goes on).")},
     });
     options.process(app);
 
@@ -188,6 +193,7 @@ int main(int argc, char* argv[])
         engine, &Decoder::Started, &app,
         [&](WMedia*, int width, int height) {
             print("Started", {width, height});
+            if (options.isSet(QStringLiteral("pause"))) engine->SetPlaying(0);
             trySeek();
             if (seconds >= 0) stopTimer.start(int(seconds * 1000));
         },
@@ -229,6 +235,7 @@ int main(int argc, char* argv[])
         engine, &Decoder::Error, &app,
         [&](int code, int value, const QString& text) {
             print("Error", {code, value, text});
+            failed = true;
             finish(1);
         },
         Qt::QueuedConnection);

@@ -77,7 +77,7 @@ WCourse::WCourse(Win* owner, const QSqlQuery& row) : window(owner)
 
 bool WCourse::event(QEvent* event)
 {
-    if (!isEnabled()) return false;
+    if (!isEnabled()) return QWidget::event(event);
     switch (event->type()) {
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -98,8 +98,7 @@ bool WCourse::event(QEvent* event)
         return true;
     }
     default:
-        // The entry draws nothing of its own; its labels do.
-        return false;
+        return QWidget::event(event);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "library/WCourse.h"
 #include "library/WSide.h"
 #include "store/Settings.h"
+#include "support/Dialogs.h"
 #include "support/TestData.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
@@ -73,35 +74,6 @@ QStringList listedNames(SCourses* page)
     for (WCourse* course : page->Courses())
         names << course->name;
     return names;
-}
-
-QList<WDialog*> openDialogs()
-{
-    QList<WDialog*> dialogs;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) dialogs << d;
-    return dialogs;
-}
-
-QString dialogText(WDialog* dialog)
-{
-    QString text;
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        text += label->text();
-    return text;
-}
-
-QPushButton* dialogButton(WDialog* dialog, const QString& text)
-{
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->text() == text) return button;
-    return nullptr;
-}
-
-void closeDialogs()
-{
-    for (WDialog* d : openDialogs())
-        delete d;
 }
 
 QStringList menuTexts(QMenu* menu)
@@ -219,7 +191,7 @@ void TestCourses::init()
 
 void TestCourses::cleanup()
 {
-    closeDialogs();
+    Dialogs::CloseAll();
     delete files;
     files = nullptr;
     delete settings;
@@ -264,13 +236,14 @@ void TestCourses::nameKeepsCapitalsSearchCopiesAreLowerCase()
         QCOMPARE(course->cid, courseId(1));
 
         course->NewMenu()->actions().at(4)->trigger();
-        QCOMPARE(openDialogs().size(), 1);
-        QVERIFY(dialogText(openDialogs().first())
+        QCOMPARE(Dialogs::Open().size(), 1);
+        QVERIFY(Dialogs::Text(Dialogs::Open().first())
                     .contains("Are you sure you want to delete data science files?"));
-        closeDialogs();
+        Dialogs::CloseAll();
         course->NewMenu()->actions().at(5)->trigger();
-        QVERIFY(dialogText(openDialogs().first()).contains("Are you sure you want to delete data science?"));
-        closeDialogs();
+        QVERIFY(
+            Dialogs::Text(Dialogs::Open().first()).contains("Are you sure you want to delete data science?"));
+        Dialogs::CloseAll();
     }
 }
 
@@ -386,7 +359,7 @@ void TestCourses::webPagesAndStorageLocation()
     QCOMPARE(desktop.opened.at(1).toString(),
              "https://www.velmora.test/" + lid + "/" + QLatin1String(Profile::BuildId) + "/#" + cid);
     QCOMPARE(desktop.opened.at(2), QUrl::fromLocalFile(folder));
-    QVERIFY(openDialogs().isEmpty());
+    QVERIFY(Dialogs::Open().isEmpty());
 }
 
 void TestCourses::storageLocationFallsBackToCopyDialog()
@@ -399,10 +372,10 @@ void TestCourses::storageLocationFallsBackToCopyDialog()
     QDesktopServices::setUrlHandler("file", &desktop, "missing");
     page.Courses().value(0)->ShowLocation();
     QDesktopServices::setUrlHandler("file", &desktop, "open");
-    QCOMPARE(openDialogs().size(), 1);
-    WDialog* dialog = openDialogs().first();
-    QVERIFY(dialogText(dialog).contains(folder.toHtmlEscaped()));
-    QPushButton* copy = dialogButton(dialog, "Copy");
+    QCOMPARE(Dialogs::Open().size(), 1);
+    WDialog* dialog = Dialogs::Open().first();
+    QVERIFY(Dialogs::Text(dialog).contains(folder.toHtmlEscaped()));
+    QPushButton* copy = Dialogs::Button(dialog, "Copy");
     QVERIFY(copy);
     copy->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), folder);
@@ -448,7 +421,7 @@ void TestCourses::deleteFilesRemovesOnlyOurs()
     SCourses page(nullptr);
     QVERIFY(page.Load());
     page.Courses().value(0)->NewMenu()->actions().at(4)->trigger();
-    QPushButton* confirm = dialogButton(openDialogs().value(0), "Delete Files");
+    QPushButton* confirm = Dialogs::Button(Dialogs::Open().value(0), "Delete Files");
     QVERIFY(confirm);
     confirm->click();
 
@@ -496,7 +469,7 @@ void TestCourses::cancelKeepsEverything()
     QVERIFY(page.Load());
     for (int entry : {4, 5}) {
         page.Courses().value(0)->NewMenu()->actions().at(entry)->trigger();
-        QPushButton* cancel = dialogButton(openDialogs().value(0), "Cancel");
+        QPushButton* cancel = Dialogs::Button(Dialogs::Open().value(0), "Cancel");
         QVERIFY(cancel);
         cancel->click();
         QCoreApplication::processEvents();
@@ -516,7 +489,7 @@ void TestCourses::deleteCourseKeepsFilesAndReloads()
     QCOMPARE(listedNames(page), QStringList({"one", "two"}));
     QPointer<WCourse> first = page->Courses().value(0);
     first->NewMenu()->actions().at(5)->trigger();
-    dialogButton(openDialogs().value(0), "Delete Course")->click();
+    Dialogs::Button(Dialogs::Open().value(0), "Delete Course")->click();
 
     QCOMPARE(courseRows(), 1);
     QVERIFY(QFile::exists(folder + "/0000000000000000000000aa.orvo"));
@@ -532,8 +505,8 @@ void TestCourses::failingQueryShowsDatabaseError()
     SCourses page(nullptr);
     QVERIFY(!page.Load());
     QVERIFY(page.isHidden());
-    QCOMPARE(openDialogs().size(), 1);
-    QVERIFY(dialogText(openDialogs().first()).contains("no such table: courses"));
+    QCOMPARE(Dialogs::Open().size(), 1);
+    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains("no such table: courses"));
 }
 
 void TestCourses::packageReader_data()
@@ -615,7 +588,7 @@ void TestCourses::addingWritesNewCourses()
     WSide side(nullptr);
     QVERIFY(side.Courses()->isHidden());
     QVERIFY(side.AddCourses(file, base));
-    QVERIFY(openDialogs().isEmpty());
+    QVERIFY(Dialogs::Open().isEmpty());
 
     QSqlQuery q("SELECT lid, cid, info, path, data, sync, last FROM courses ORDER BY cid");
     for (int n : {1, 2}) {
@@ -650,15 +623,15 @@ void TestCourses::addingLeavesPresentCoursesAlone()
              QStringLiteral("Renamed By The Service"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("/somewhere/else"));
     QCOMPARE(q.value(2).toInt(), 5);
-    QCOMPARE(openDialogs().size(), 1);
-    QVERIFY(dialogText(openDialogs().first()).contains("First &lt;i&gt;"));
-    closeDialogs();
+    QCOMPARE(Dialogs::Open().size(), 1);
+    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains("First &lt;i&gt;"));
+    Dialogs::CloseAll();
 
     // The same package again adds nothing and says so.
     QVERIFY(!side.AddCourses(file, base));
     QCOMPARE(courseRows(), 2);
-    QCOMPARE(openDialogs().size(), 1);
-    QVERIFY(dialogText(openDialogs().first()).contains("Second"));
+    QCOMPARE(Dialogs::Open().size(), 1);
+    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains("Second"));
 }
 
 void TestCourses::addingRejectsBadFilesAndWritesNothing_data()
@@ -683,13 +656,13 @@ void TestCourses::addingRejectsBadFilesAndWritesNothing()
     QVERIFY(!side.AddCourses(file, base));
     QCOMPARE(courseRows(), 0);
     QVERIFY(!QFileInfo::exists(base));
-    QCOMPARE(openDialogs().size(), 1);
-    const QString text = dialogText(openDialogs().first());
+    QCOMPARE(Dialogs::Open().size(), 1);
+    const QString text = Dialogs::Text(Dialogs::Open().first());
     QVERIFY2(text.contains(said) && text.contains("bad.velmora"), qPrintable(text));
 
-    closeDialogs();
+    Dialogs::CloseAll();
     QVERIFY(!side.AddCourses(QDir(files->path()).filePath("missing.velmora"), base));
-    QVERIFY(dialogText(openDialogs().value(0)).contains("missing.velmora"));
+    QVERIFY(Dialogs::Text(Dialogs::Open().value(0)).contains("missing.velmora"));
 }
 
 void TestCourses::addingIsOneTransaction()
@@ -710,11 +683,11 @@ void TestCourses::addingIsOneTransaction()
     WSide side(nullptr);
     QVERIFY(!side.AddCourses(file, base));
     QCOMPARE(courseRows(), 0);
-    QCOMPARE(openDialogs().size(), 1);
-    QVERIFY(dialogText(openDialogs().first()).contains("refused"));
+    QCOMPARE(Dialogs::Open().size(), 1);
+    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains("refused"));
 
     // Once the cause is gone the same file adds both.
-    closeDialogs();
+    Dialogs::CloseAll();
     QVERIFY(QSqlQuery().exec("DROP TRIGGER refuse"));
     QVERIFY(side.AddCourses(file, base));
     QCOMPARE(courseRows(), 2);

@@ -13,6 +13,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "store/Settings.h"
+#include "support/Dialogs.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "widgets/BButton.h"
@@ -53,28 +54,6 @@ void storeSetting(const QString& key, const QByteArray& value)
     q.addBindValue(key);
     q.addBindValue(value);
     QVERIFY(q.exec());
-}
-
-QList<WDialog*> openDialogs()
-{
-    QList<WDialog*> dialogs;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible()) dialogs << d;
-    return dialogs;
-}
-
-QString dialogText(WDialog* dialog)
-{
-    QString text;
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        text += label->text();
-    return text;
-}
-
-void closeDialogs()
-{
-    for (WDialog* d : openDialogs())
-        delete d;
 }
 
 void key(QWidget* window, int code)
@@ -154,7 +133,7 @@ void TestWin::init()
 
 void TestWin::cleanup()
 {
-    closeDialogs();
+    Dialogs::CloseAll();
     delete settings;
     settings = nullptr;
     delete data;
@@ -394,9 +373,9 @@ void TestWin::rateWarningUntilUnderstood()
 {
     Win win;
     win.Rate(6);
-    QList<WDialog*> dialogs = openDialogs();
+    QList<WDialog*> dialogs = Dialogs::Open();
     QCOMPARE(dialogs.size(), 1);
-    QVERIFY(dialogText(dialogs.first()).contains(QStringLiteral("Rate Computation.")));
+    QVERIFY(Dialogs::Text(dialogs.first()).contains(QStringLiteral("Rate Computation.")));
     QPushButton* understand = dialogs.first()->findChild<QPushButton*>();
     QVERIFY(understand);
     understand->click();
@@ -404,11 +383,11 @@ void TestWin::rateWarningUntilUnderstood()
     QCOMPARE(stored(QStringLiteral("pratea")), QByteArray("1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     win.Rate(7);
-    QVERIFY(openDialogs().isEmpty());
+    QVERIFY(Dialogs::Open().isEmpty());
     // Stepping down to 1.0x or below never warns.
     settings->pratea = false;
     win.Rate(5);
-    QVERIFY(openDialogs().isEmpty());
+    QVERIFY(Dialogs::Open().isEmpty());
 }
 
 void TestWin::focusResumesWithPauseOnFocus()
@@ -452,15 +431,15 @@ void TestWin::databaseErrorDialog()
 {
     Win win;
     QVERIFY(!Win::DbError(QSqlError()));
-    QVERIFY(openDialogs().isEmpty());
+    QVERIFY(Dialogs::Open().isEmpty());
 
     QSqlQuery broken;
     QVERIFY(!broken.exec(QStringLiteral("SELECT * FROM nowhere")));
     QCOMPARE(broken.lastError().type(), QSqlError::StatementError);
     QVERIFY(Win::DbError(broken.lastError()));
-    const QList<WDialog*> dialogs = openDialogs();
+    const QList<WDialog*> dialogs = Dialogs::Open();
     QCOMPARE(dialogs.size(), 1);
-    const QString text = dialogText(dialogs.first());
+    const QString text = Dialogs::Text(dialogs.first());
     QVERIFY2(text.contains(QStringLiteral("DB 2 Error.")) || text.contains(QStringLiteral(" 2")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));

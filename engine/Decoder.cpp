@@ -184,11 +184,15 @@ void Decoder::Run(const Entry& entry, int resume, int number)
         OpenStreams();
         if (stop) throw EX(0);
         opened = true;
-        emit Started(entry.widget, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
+        // The resume seek is set before the window hears of the run, and only when no seek of the window
+        // was taken meanwhile: the later request wins.
         const int start = PlaybackRules::resumeStart(resume, PlayableExtent(), duration);
-        seekTarget = start;
-        seekFlags = 0;
-        if (start != 0) seekPending = true;
+        bool idle = false;
+        if (start != 0 && seekPending.compare_exchange_strong(idle, true)) {
+            seekTarget = start;
+            seekFlags = 0;
+        }
+        emit Started(entry.widget, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
         DecodingLoop();
     } catch (const EX& error) {
         if (!stop) failure = error;

@@ -184,17 +184,27 @@ void Downloader::Receive()
     }
     SetMessage({});
 
-    QByteArray data = current->readAll();
-    // Bytes past the end of the complete file would break the prefix rule; a host never should send them.
-    const qint64 room = FullLength() - bytes;
-    const bool complete = data.size() >= room;
-    if (complete) data.truncate(int(std::max<qint64>(room, 0)));
-
+    // Blocks into one reused buffer: a fresh allocation for every chunk of a fast answer costs more than
+    // the copy (page faults dominate the fetch otherwise).
+    if (block.isEmpty()) block.resize(blockBytes);
+    qint64 arrived = 0;
+    bool complete = false;
     bool written = true;
-    if (!data.isEmpty()) {
-        QMutexLocker lock(&fileMutex);
-        written = file->seek(bytes) && file->write(data) == data.size() && file->flush();
-        if (written) bytes += data.size();
+    while (written && !complete && current->bytesAvailable() > 0) {
+        qint64 n = current->read(block.data(), block.size());
+        if (n <= 0) break;
+        // Bytes past the end of the complete file would break the prefix rule; a host never should send them.
+        const qint64 room = FullLength() - bytes;
+        if (n >= room) {
+            complete = true;
+            n = std::max<qint64>(room, 0);
+        }
+        if (n > 0) {
+            QMutexLocker lock(&fileMutex);
+            written = file->seek(bytes) && file->write(block.constData(), n) == n && file->flush();
+            if (written) bytes += n;
+        }
+        if (written) arrived += n;
     }
     if (!written) {
         stop = true;
@@ -202,9 +212,9 @@ void Downloader::Receive()
         current->abort();
         return;
     }
-    received += data.size();
+    received += arrived;
     if (bytes >= MediaFile::headerLength(kind)) ready = true;
-    if (!data.isEmpty() && extentUpdate) extentUpdate();
+    if (arrived > 0 && extentUpdate) extentUpdate();
     if (complete) current->abort();
 }
 

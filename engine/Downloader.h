@@ -79,6 +79,8 @@ private:
     QList<int> hosts;
     qint64 mediaSize = 0;
     qint64 received = 0; // by the request in flight
+    static constexpr int blockBytes = 1 << 20;
+    QByteArray block; // reused for every read of an answer
 
     mutable QMutex messageMutex;
     QString message;

@@ -169,6 +169,8 @@ private slots:
     void stopAlsoStopsARunStillQueued();
     void killedFetchLeavesAPrefixTheNextRunCompletes();
     void toolEndsWithTheErrorAndStatusOne();
+    void toolOptionsReachTheEngine_data();
+    void toolOptionsReachTheEngine();
 
 private:
     // Stores stream as the media file of a new entry in the course folder (kind-3 header, only the first
@@ -754,6 +756,38 @@ void TestDecoder::toolEndsWithTheErrorAndStatusOne()
     QVERIFY(run.waitForFinished(30000));
     QCOMPARE(run.exitCode(), 2);
     QVERIFY(run.readAllStandardOutput().isEmpty());
+}
+
+void TestDecoder::toolOptionsReachTheEngine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("expected"); // a line that must be printed
+    QTest::newRow("resume") << QStringList{"--resume", "20", "--seconds", "1"}
+                            << QByteArray("\"signal\": \"Playing\", \"args\": [20,true]}");
+    QTest::newRow("seek") << QStringList{"--seek", "40", "--seconds", "1"}
+                          << QByteArray("\"signal\": \"Playing\", \"args\": [40,true]}");
+    QTest::newRow("a clean stop") << QStringList{"--seconds", "0"}
+                                  << QByteArray("\"signal\": \"Started\", \"args\": [0,0]}");
+}
+
+void TestDecoder::toolOptionsReachTheEngine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, expected);
+    WMedia* entry = place(sound);
+    QProcess run;
+    run.start(QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play"),
+              QStringList{QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"),
+                          QLatin1String(packageId.toHex()), QStringLiteral("--cid"),
+                          QLatin1String(courseId.toHex()), QStringLiteral("--id"),
+                          QLatin1String(entry->id.toHex()), QStringLiteral("--size"),
+                          QString::number(entry->sizes[0])} +
+                  options);
+    QVERIFY(run.waitForFinished(30000));
+    const QByteArray output = run.readAllStandardOutput();
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(output.contains(expected), output.constData());
+    QVERIFY(!output.contains("\"Error\""));
 }
 
 QTEST_MAIN(TestDecoder)

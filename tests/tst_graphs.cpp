@@ -307,12 +307,12 @@ void TestGraphs::soundArrivesInTheDeviceFormat()
     QFETCH(int, deviceChannels);
 
     const QString path = dir.filePath(QStringLiteral("sound-%1-%2.mp4").arg(sourceRate).arg(sourceChannels));
-    TestMedia::Clip spec;
-    spec.seconds = 1;
-    spec.videoSize.clear();
-    spec.sampleRate = sourceRate;
-    spec.channels = sourceChannels;
-    QVERIFY(TestMedia::Make(path, spec));
+    TestMedia::Clip source;
+    source.seconds = 1;
+    source.videoSize.clear();
+    source.sampleRate = sourceRate;
+    source.channels = sourceChannels;
+    QVERIFY(TestMedia::Make(path, source));
     Decoded clip(path, AVMEDIA_TYPE_AUDIO);
     QVERIFY(clip.isValid());
     QCOMPARE(clip.codec()->ch_layout.nb_channels, sourceChannels);
@@ -364,10 +364,10 @@ void TestGraphs::tempoAcceptsTheEndsOfTheRateControl()
     QFETCH(double, rate);
     const QString path = dir.filePath(QStringLiteral("tempo.mp4"));
     if (!QFile::exists(path)) {
-        TestMedia::Clip spec;
-        spec.seconds = 2;
-        spec.videoSize.clear();
-        QVERIFY(TestMedia::Make(path, spec));
+        TestMedia::Clip source;
+        source.seconds = 2;
+        source.videoSize.clear();
+        QVERIFY(TestMedia::Make(path, source));
     }
     Graphs::Output output;
     // Built at the rate itself...

@@ -288,19 +288,26 @@ void Decoder::OpenStreams()
     if (!packet || !audioFrame || !videoFrame) throw EX(600, AVERROR(ENOMEM));
 }
 
-void Decoder::OpenVideo(AVStream* stream)
+// Finds, configures and opens the stream's decoder; the four steps fail with firstCode to firstCode + 3.
+// The context is stored before anything can fail, so the run's clean-up frees it.
+void Decoder::OpenCodec(AVStream* stream, AVCodecContext*& context, int firstCode, int threadType)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) throw EX(610, 0);
-    videoCodec = avcodec_alloc_context3(codec);
-    if (!videoCodec) throw EX(611, 0);
-    int result = avcodec_parameters_to_context(videoCodec, stream->codecpar);
-    if (result < 0) throw EX(612, result);
-    videoCodec->pkt_timebase = stream->time_base;
-    videoCodec->thread_type = FF_THREAD_FRAME;
-    videoCodec->thread_count = 1;
-    result = avcodec_open2(videoCodec, codec, nullptr);
-    if (result < 0) throw EX(613, result);
+    if (!codec) throw EX(firstCode, 0);
+    context = avcodec_alloc_context3(codec);
+    if (!context) throw EX(firstCode + 1, 0);
+    int result = avcodec_parameters_to_context(context, stream->codecpar);
+    if (result < 0) throw EX(firstCode + 2, result);
+    context->pkt_timebase = stream->time_base;
+    if (threadType) context->thread_type = threadType;
+    context->thread_count = 1;
+    result = avcodec_open2(context, codec, nullptr);
+    if (result < 0) throw EX(firstCode + 3, result);
+}
+
+void Decoder::OpenVideo(AVStream* stream)
+{
+    OpenCodec(stream, videoCodec, 610, FF_THREAD_FRAME);
 
     const Settings& settings = Settings::get();
     gpu = settings.vgpu;
@@ -313,16 +320,7 @@ void Decoder::OpenVideo(AVStream* stream)
 
 void Decoder::OpenAudio(AVStream* stream)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) throw EX(640, 0);
-    audioCodec = avcodec_alloc_context3(codec);
-    if (!audioCodec) throw EX(641, 0);
-    int result = avcodec_parameters_to_context(audioCodec, stream->codecpar);
-    if (result < 0) throw EX(642, result);
-    audioCodec->pkt_timebase = stream->time_base;
-    audioCodec->thread_count = 1;
-    result = avcodec_open2(audioCodec, codec, nullptr);
-    if (result < 0) throw EX(643, result);
+    OpenCodec(stream, audioCodec, 640, 0);
 
     const Settings& settings = Settings::get();
     const Player::Output output = Player::Choose(settings);

@@ -92,6 +92,7 @@ private:
     void Run(const Entry& entry, int resume, int number);
     void OpenFile(const Entry& entry);
     void OpenStreams();
+    static void OpenCodec(AVStream* stream, AVCodecContext*& context, int firstCode, int threadType);
     void OpenVideo(AVStream* stream);
     void OpenAudio(AVStream* stream);
     void DecodingLoop();

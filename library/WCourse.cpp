@@ -5,6 +5,7 @@
 #include "app/Win.h"
 #include "library/CourseDocument.h"
 #include "library/CourseLibrary.h"
+#include "library/RowInput.h"
 #include "library/SearchRule.h"
 #include "library/WAction.h"
 #include "store/Settings.h"
@@ -14,13 +15,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QGestureEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QSqlQuery>
-#include <QTapAndHoldGesture>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -78,28 +76,9 @@ WCourse::WCourse(Win* owner, const QSqlQuery& row) : window(owner)
 bool WCourse::event(QEvent* event)
 {
     if (!isEnabled()) return QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            emit Open(lid, cid);
-            return true;
-        }
-        if (mouse->button() == Qt::RightButton) {
-            Menu(mapToGlobal(mouse->localPos().toPoint()));
-            return true;
-        }
-        return false;
-    }
-    case QEvent::Gesture: {
-        auto* hold = static_cast<QTapAndHoldGesture*>(
-            static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture));
-        if (hold && hold->state() == Qt::GestureStarted) Menu(hold->position().toPoint());
-        return true;
-    }
-    default:
-        return QWidget::event(event);
-    }
+    const std::optional<bool> handled = RowInput::Handle(
+        this, event, [this] { emit Open(lid, cid); }, [this](const QPoint& at) { Menu(at); });
+    return handled ? *handled : QWidget::event(event);
 }
 
 QMenu* WCourse::NewMenu()

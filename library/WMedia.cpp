@@ -1,18 +1,16 @@
 #include "library/WMedia.h"
 
 #include "library/CourseDocument.h"
+#include "library/RowInput.h"
 #include "library/SCourse.h"
 #include "library/WAction.h"
 #include "store/Settings.h"
 #include "widgets/WDialog.h"
 
 #include <QFileInfo>
-#include <QGestureEvent>
 #include <QJsonArray>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
-#include <QTapAndHoldGesture>
 
 WMedia::WMedia(QWidget* parent) : WContent(Media, parent) {}
 
@@ -47,28 +45,9 @@ bool WMedia::event(QEvent* event)
 {
     // Painting, polishing and the rest still go to the base: the selected style and the layout need them.
     if (!isEnabled()) return WContent::event(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            Open();
-            return true;
-        }
-        if (mouse->button() == Qt::RightButton) {
-            Menu(mapToGlobal(mouse->localPos().toPoint()));
-            return true;
-        }
-        return false;
-    }
-    case QEvent::Gesture: {
-        auto* gesture = static_cast<QTapAndHoldGesture*>(
-            static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture));
-        if (gesture && gesture->state() == Qt::GestureStarted) Menu(gesture->position().toPoint());
-        return true;
-    }
-    default:
-        return WContent::event(event);
-    }
+    const std::optional<bool> handled = RowInput::Handle(
+        this, event, [this] { Open(); }, [this](const QPoint& at) { Menu(at); });
+    return handled ? *handled : WContent::event(event);
 }
 
 QMenu* WMedia::NewMenu(QWidget* parent)

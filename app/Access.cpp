@@ -37,4 +37,10 @@ QString SupportPage(const QByteArray& lid, const QByteArray& cid)
         .arg(QLatin1String(Profile::WebHost), QLatin1String(lid.toHex()), QLatin1String(cid.toHex()));
 }
 
+QString DownloadPrefix(const QByteArray& lid, const QByteArray& cid)
+{
+    return QStringLiteral(".%1/%2/%3/%4/")
+        .arg(DownloadDomain(), QLatin1String(lid.toHex()), PathSegment(), QLatin1String(cid.toHex()));
+}
+
 } // namespace Access

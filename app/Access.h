@@ -16,6 +16,9 @@ QByteArray Tail();
 QString PathSegment();
 // The domain the download hosts dl<N>.<domain> live under.
 QString DownloadDomain();
+// Host suffix and course folder on the download hosts: ".<download domain>/<lid hex>/<access segment>/<cid
+// hex>/"
+QString DownloadPrefix(const QByteArray& lid, const QByteArray& cid);
 // "https://<web host>/<lid hex>/<access segment>/#<cid hex>"
 QString DownloadPage(const QByteArray& lid, const QByteArray& cid);
 // "https://<web host>/<lid hex>/<cid hex>"

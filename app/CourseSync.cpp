@@ -2,7 +2,6 @@
 
 #include "app/Access.h"
 #include "app/Service.h"
-#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,41 +68,11 @@ Reply ReadReply(const QByteArray& body, qint64 nowMs)
     return reply;
 }
 
-QString DownloadPrefix(const QByteArray& lid, const QByteArray& cid)
-{
-    return QStringLiteral(".%1/%2/%3/%4/")
-        .arg(Access::DownloadDomain(), QLatin1String(lid.toHex()), Access::PathSegment(),
-             QLatin1String(cid.toHex()));
-}
-
 QString PictureAddress(const QString& name)
 {
     QString address = Service::Address();
     const QString path = QStringLiteral("img/") + QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
     return address.replace(address.indexOf(QLatin1Char('?')), 1, path + QLatin1Char('?'));
-}
-
-QString UserRecordFile(const QByteArray& lid)
-{
-    return QDir(Platform::DataFolder())
-        .filePath(QStringLiteral("users/") + QString::fromLatin1(lid.toHex()) + QStringLiteral(".json"));
-}
-
-QJsonObject LoadUserRecord(const QByteArray& lid)
-{
-    QFile file(UserRecordFile(lid));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-bool StoreUserRecord(const QByteArray& lid, const QJsonObject& record)
-{
-    const QString path = UserRecordFile(lid);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    return file.commit();
 }
 
 } // namespace CourseSync

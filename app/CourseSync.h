@@ -6,8 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 
-// The course refresh exchange with the content service, as values in and values out, and where the
-// course user record of a package is kept between runs.
+// The course refresh exchange with the content service, as values in and values out.
 namespace CourseSync {
 
 // Kind 11, version 1, the access field, package, course, the stamp (8 bytes, big-endian) and the tail.
@@ -29,17 +28,8 @@ struct Reply
 // Reads a refresh answer's body. A body that is no JSON object reads as an answer without documents.
 Reply ReadReply(const QByteArray& body, qint64 nowMs);
 
-// ".<download domain>/<lid hex>/<access segment>/<cid hex>/"
-QString DownloadPrefix(const QByteArray& lid, const QByteArray& cid);
 // The service address with "?" replaced by "img/" + name + "?"; the name's characters that have a
 // meaning in addresses are escaped, its "/" separators kept.
 QString PictureAddress(const QString& name);
-
-// The file the package's course user record is kept in, inside the program's data folder.
-QString UserRecordFile(const QByteArray& lid);
-// The stored record, or an empty object when none is stored or it does not read as an object.
-QJsonObject LoadUserRecord(const QByteArray& lid);
-// Replaces the stored record as a whole: a reader sees the old or the new one, never a part.
-bool StoreUserRecord(const QByteArray& lid, const QJsonObject& record);
 
 } // namespace CourseSync

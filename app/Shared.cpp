@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QTextDocument>
 #include <QTransform>
 
 #include <cmath>
@@ -55,6 +56,12 @@ const QFontMetrics& Metrics()
 {
     Q_ASSERT(metrics);
     return *metrics;
+}
+
+QString PlainToolTip(const QString& text)
+{
+    // Only text the tool tip would take for markup needs escaping; any other stays as it is.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace Shared

@@ -13,9 +13,16 @@ namespace Shared {
 void BuildIcons();
 const QHash<QString, QPixmap>& Icons();
 
-// Metrics of a "qzfont" face sized so that 2300 pixels hold about 29 average characters.
+// Titles in the side panel are cut at this width of the shared metrics (about 29 characters), not at the
+// panel's edge, so one measurement serves every row.
+constexpr int titleWidth = 2300;
+
+// Metrics of a "qzfont" face sized so that titleWidth pixels hold about 29 average characters.
 void BuildMetrics();
 const QFontMetrics& Metrics();
+// A tool tip that shows the text as typed: a tool tip that looks like markup would otherwise be rendered.
+QString PlainToolTip(const QString& text);
+
 // The point size that gives an average character width of 78 / 100 of a 100-point face's.
 int MetricsPointSize(double averageWidthAt100);
 

@@ -1,16 +1,14 @@
 #include "app/Win.h"
 
 #include "app/Access.h"
-#include "app/CourseSync.h"
 #include "app/Service.h"
 #include "app/Shared.h"
 #include "app/WinInput.h"
 #include "engine/Decoder.h"
-#include "library/CourseDocument.h"
-#include "library/WContent.h"
-#include "library/WMedia.h"
+#include "library/SCourse.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
+#include "platform/WindowOnTop.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
 #include "player/WFoot.h"
@@ -21,32 +19,34 @@
 #include "player/WSlider.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "store/StoreErrors.h"
+#include "store/UserRecords.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QGridLayout>
-#include <QJsonDocument>
 #include <QKeyEvent>
-#include <QMetaType>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace {
 Win* instance = nullptr;
@@ -85,8 +85,15 @@ Win::Win() : QFrame(nullptr)
     resize(900, 600);
     // Course package files can be dropped anywhere on the window.
     setAcceptDrops(true);
+    setCursor(Qt::WaitCursor);
 
     Shared::BuildMetrics();
+    Shared::BuildIcons();
+
+    // Everything window events reach exists before the window is shown: a key, a click or an activation
+    // that arrives at once finds the engine there.
+    engine = new Decoder;
+    opening = new CourseOpening(network, this);
 
     grid = new QGridLayout(this);
     grid->setSpacing(1);
@@ -94,54 +101,20 @@ Win::Win() : QFrame(nullptr)
     main = new WMain;
     grid->addWidget(main, 0, 0);
     side = new WSide(this);
+    side->Init();
     applyLayout();
     grip = new QSizeGrip(this);
     grip->setFixedSize(16, 16);
-
-    // The empty window appears at once; the slower parts follow under the wait cursor.
-    show();
-    setCursor(Qt::WaitCursor);
-    QApplication::processEvents();
-
-    Shared::BuildIcons();
-    side->Init();
     main->CreateSurface();
 
-    engine = new Decoder;
-    qRegisterMetaType<WMedia*>("WMedia*");
-    connect(engine, &Decoder::Paint, main, &WMain::Paint, Qt::QueuedConnection);
-    connect(engine, &Decoder::Loading, main, &WMain::Loading, Qt::QueuedConnection);
-    connect(
-        engine, &Decoder::Error, this,
-        [this](int code, int value, const QString& text) {
-            StopEntry(false, false);
-            side->show();
-            main->SetPanelVisible(true);
-            main->ShowError(code, value, text);
-        },
-        Qt::QueuedConnection);
-    connect(
-        engine, &Decoder::Started, this, [this](WMedia* entry, int w, int h) { main->Started(entry, w, h); },
-        Qt::QueuedConnection);
-    connect(
-        engine, &Decoder::Downloading, this, [this](int t) { main->Foot()->SeekBar()->SetPlayable(t); },
-        Qt::QueuedConnection);
-    connect(
-        engine, &Decoder::Playing, this,
-        [this](int seconds, bool) {
-            if (seconds < 0) {
-                PlayPause(seconds == -1 ? 1 : 0);
-                side->show();
-                main->SetPanelVisible(true);
-                return;
-            }
-            position = seconds;
-            main->Foot()->SetPosition(seconds);
-        },
-        Qt::QueuedConnection);
-
-    const QSize view = devicePixels(main->size());
-    engine->SetViewSize(view.width(), view.height());
+    connectEngine();
+    connectOpening();
+    connect(&StoreErrors::instance(), &StoreErrors::Failed, this,
+            [](const QSqlError& error) { DbError(error); });
+    connect(side, &WSide::OpenCourse, this, &Win::Course);
+    connect(side, &WSide::CloseCourse, this, &Win::CloseCourse);
+    connect(side, &WSide::EntryClicked, this, &Win::OpenEntry);
+    connect(side, &WSide::DeleteFiles, this, &Win::DeleteMediaFiles);
     main->installEventFilter(this);
 
     WHead* head = main->Head();
@@ -185,7 +158,89 @@ Win::Win() : QFrame(nullptr)
     platform.RegisterMediaKey();
 
     startTimer(tickMs, Qt::CoarseTimer);
+    show();
+    const QSize view = devicePixels(main->size());
+    engine->SetViewSize(view.width(), view.height());
     setCursor(Qt::ArrowCursor);
+}
+
+void Win::connectEngine()
+{
+    // Every signal names its run; one of a run the window has left is about an entry no longer open.
+    const auto mine = [this](const RunId& id) { return id.number == run && run != 0; };
+    connect(
+        engine, &Decoder::Paint, this,
+        [this, mine](const RunId& id, AVFrame* frame) {
+            // The receiver owns the picture: the surface frees what it draws, and one of a left run is
+            // freed without being drawn.
+            if (mine(id))
+                main->Paint(frame);
+            else
+                av_frame_free(&frame);
+        },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Loading, this,
+        [this, mine](const RunId& id, double progress, const QString& text) {
+            if (mine(id)) main->Loading(progress, text);
+        },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Error, this,
+        [this, mine](const RunId& id, int code, int value, const QString& text) {
+            if (!mine(id)) return;
+            StopEntry(false, false);
+            side->show();
+            main->SetPanelVisible(true);
+            main->ShowError(code, value, text);
+        },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Started, this,
+        [this, mine](const RunId& id, int w, int h) {
+            if (mine(id) && hasCurrent) main->Started(current, w, h);
+        },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Downloading, this,
+        [this, mine](const RunId& id, int t) {
+            if (mine(id)) main->Foot()->SeekBar()->SetPlayable(t);
+        },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Playing, this,
+        [this, mine](const RunId& id, int seconds, bool) {
+            if (!mine(id)) return;
+            if (seconds < 0) {
+                PlayPause(seconds == -1 ? 1 : 0);
+                side->show();
+                main->SetPanelVisible(true);
+                return;
+            }
+            position = seconds;
+            main->Foot()->SetPosition(seconds);
+        },
+        Qt::QueuedConnection);
+}
+
+void Win::connectOpening()
+{
+    connect(opening, &CourseOpening::Missing, this, [this] {
+        returnToIdle();
+        side->ShowCourses();
+    });
+    connect(opening, &CourseOpening::Failed, this, [this](int status) {
+        returnToIdle();
+        // 0: the store could not read the row and has said so already.
+        if (status != 0) main->ShowError(status);
+    });
+    connect(opening, &CourseOpening::Refused, this, [this](const QString& path) {
+        returnToIdle();
+        auto* dialog = new WDialog(this);
+        dialog->Message(tr("Course Folder Relative %1.").arg(path.toHtmlEscaped()), true);
+    });
+    connect(opening, &CourseOpening::Opened, this, &Win::courseOpened);
+    connect(opening, &CourseOpening::PictureReady, this, [this] { main->Load()->Hide(); });
 }
 
 Win::~Win()
@@ -239,7 +294,7 @@ void Win::ToggleSide()
 void Win::SetOnTop(bool on)
 {
     onTop = on;
-    Platform::instance().SetOnTop(this, on);
+    WindowOnTop::Set(this, on);
     main->Head()->SetPinned(on);
 }
 
@@ -250,7 +305,8 @@ bool Win::PlayPause(int mode)
     main->Foot()->ShowPlaying(playing);
     // A video keeps screen and system awake, an audio lesson only the system; a pause releases both.
     Platform::Awake awake = Platform::Awake::None;
-    if (playing && mediaEntry) awake = mediaIsAudio ? Platform::Awake::System : Platform::Awake::Display;
+    if (playing && hasCurrent && current.kind == CourseEntry::Media)
+        awake = current.audio ? Platform::Awake::System : Platform::Awake::Display;
     Platform::instance().KeepAwake(awake);
     Platform::instance().SetPlaybackStatus(playing);
     return playing;
@@ -282,8 +338,9 @@ void Win::VolumeChanged(int percent)
 void Win::StopEntry(bool, bool closing)
 {
     PlayPause(0);
-    if (currentEntry) currentEntry->SetSelected(false);
-    currentEntry = nullptr;
+    if (hasCurrent) side->Contents()->Select(QByteArray());
+    hasCurrent = false;
+    run = 0;
     engine->Stop(closing);
 }
 
@@ -312,7 +369,7 @@ void Win::closeWindow()
 {
     if (ExamActive()) return;
     hide();
-    QApplication::processEvents();
+    opening->Cancel();
     StopEntry(false, true);
     Settings& settings = Settings::get();
     settings.SaveInt(QStringLiteral("prate"), settings.prate);
@@ -482,127 +539,33 @@ void Win::connectErrorActions()
     MError* error = main->Error();
     connect(error->RetryCourseButton(), &QPushButton::clicked, this, [this] {
         // After an offline opening the course is open: refreshing it again means opening it anew.
+        const CoursePlace again = place;
         if (courseOpen) CloseCourse();
-        if (!courseOpen) Course(packageId, courseId);
+        if (!courseOpen) Course(again.lid, again.cid);
     });
     connect(error->SupportButton(), &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl(Access::SupportPage(packageId, courseId))); });
+            [this] { QDesktopServices::openUrl(QUrl(Access::SupportPage(place.lid, place.cid))); });
 }
 
 void Win::Course(const QByteArray& lid, const QByteArray& cid)
 {
-    if (courseOpen) return;
+    if (courseOpen || opening->Busy()) return;
     courseOpen = true;
-    const int serial = ++courseSerial;
+    place = {lid, cid, QString()};
     setCursor(Qt::WaitCursor);
     side->setEnabled(false);
     main->Loading(0, QString());
-    QApplication::processEvents();
-    packageId = lid;
-    courseId = cid;
-
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    if (!query.exec()) {
-        // The dialog offers the reset; meanwhile the library stays usable rather than locked.
-        DbError(query.lastError());
-        returnToIdle();
-        return;
-    }
-    if (!query.next()) {
-        // The course list is out of date.
-        returnToIdle();
-        QApplication::processEvents();
-        side->ShowCourses();
-        return;
-    }
-    CourseRow row;
-    row.info = query.value(0).toByteArray();
-    row.data = query.value(1).toByteArray();
-    row.path = query.value(2).toString();
-    row.sync = query.value(3).toLongLong();
-
-    QNetworkRequest request{QUrl(Service::Address())};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    QNetworkReply* reply = network.post(request, CourseSync::RefreshBody(lid, cid, row.sync));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, row, serial] {
-        if (serial == courseSerial) courseReply(reply, row);
-    });
+    opening->Start(lid, cid);
 }
 
-void Win::courseReply(QNetworkReply* reply, const CourseRow& row)
+void Win::courseOpened(const CourseOpening::Course& course)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300) {
-        finishOpening(status);
-        return;
-    }
-    QJsonObject info = CourseDocument::parseObject(row.info);
-    QJsonArray data = CourseDocument::parseArray(row.data);
-    QJsonObject user = CourseSync::LoadUserRecord(packageId);
-    const QString prefix = CourseSync::DownloadPrefix(packageId, courseId);
-    courseFolder = QDir(row.path);
-    // A row without a storage folder would put pictures wherever the process happens to run.
-    const bool hasFolder = !row.path.isEmpty();
-    if (hasFolder) courseFolder.mkpath(QStringLiteral("data"));
-
-    if (reply->error() != QNetworkReply::NoError) {
-        main->ShowError(18, int(reply->error()));
-    } else {
-        const CourseSync::Reply answer = CourseSync::ReadReply(reply->readAll(), now);
-        if (answer.hasCourse) {
-            info = answer.info;
-            data = answer.data;
-            QSqlQuery update;
-            update.prepare(
-                QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
-            update.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
-            update.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
-            update.addBindValue(answer.stamp);
-            update.addBindValue(packageId);
-            update.addBindValue(courseId);
-            if (!update.exec()) DbError(update.lastError());
-        }
-        user = answer.user;
-        CourseSync::StoreUserRecord(packageId, user);
-    }
-
-    engine->SetCourse(packageId, courseFolder, prefix);
-    QApplication::processEvents();
-    userRecord = user;
-    side->ShowCourse(courseFolder, info, data, user);
-    finishOpening(0);
-
-    // The player area shows the course picture once it has one; until then it leaves the loading view.
-    const auto showPicture = [this] { main->Load()->Hide(); };
-    if (hasFolder) {
-        fetchPicture(info.value(QLatin1String("img")).toString(), showPicture);
-        Images(data);
-    } else {
-        showPicture();
-    }
-
-    QSqlQuery last;
-    last.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
-    last.addBindValue(now);
-    last.addBindValue(packageId);
-    last.addBindValue(courseId);
-    if (!last.exec()) DbError(last.lastError());
-}
-
-void Win::finishOpening(int code)
-{
-    QApplication::processEvents();
-    if (code != 0) {
-        main->ShowError(code);
-        courseOpen = false;
-    }
+    place = course.place;
+    userRecord = course.user;
+    if (course.offline != 0) main->ShowError(18, course.offline);
+    side->ShowCourse(QDir(place.folder), course.info, course.data, course.user);
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
-    QApplication::processEvents();
 }
 
 void Win::returnToIdle()
@@ -615,34 +578,7 @@ void Win::returnToIdle()
 
 void Win::Images(const QJsonArray& array)
 {
-    for (const QString& name : CourseDocument::picturePaths(array))
-        fetchPicture(name, {});
-}
-
-void Win::fetchPicture(const QString& name, const std::function<void()>& done)
-{
-    QApplication::processEvents();
-    const QString clean = CourseDocument::pictureName(name);
-    const QString folder = QDir::cleanPath(courseFolder.filePath(QStringLiteral("data")));
-    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + clean);
-    if (clean.isEmpty() || !path.startsWith(folder + QLatin1Char('/')) || QFile::exists(path)) {
-        if (done) done();
-        return;
-    }
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(CourseSync::PictureAddress(clean))));
-    connect(reply, &QNetworkReply::finished, this, [reply, path, done] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // A 3xx comes without a network error; only a 2xx carries the picture. The file appears under its
-        // name only when complete, so a failed fetch leaves nothing and is tried at the next opening.
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(reply->readAll());
-                file.commit();
-            }
-        }
-        if (done) done();
-    });
+    opening->Images(array);
 }
 
 void Win::CloseCourse()
@@ -650,35 +586,31 @@ void Win::CloseCourse()
     if (!courseOpen || ExamActive()) return;
     StopEntry(true, false);
     courseOpen = false;
-    ++courseSerial;
-    QApplication::processEvents();
+    opening->Cancel();
+    returnToIdle();
     main->ShowIdle();
     side->show();
     main->SetPanelVisible(true);
     side->ShowCourses();
 }
 
-void Win::OpenEntry(WContent* entry)
+void Win::OpenEntry(const CourseEntry& entry)
 {
-    if (!entry || entry == currentEntry || engine->PendingOpens() > 1 || ExamActive()) return;
+    if ((hasCurrent && entry.id == current.id) || engine->PendingOpens() > 1 || ExamActive()) return;
     StopEntry(false, false);
-    currentEntry = entry;
-    entry->SetSelected(true);
-    if (entry->kind == WContent::Media) {
-        mediaEntry = static_cast<WMedia*>(entry);
-        mediaIsAudio = mediaEntry->audio;
-    }
+    current = entry;
+    hasCurrent = true;
+    side->Contents()->Select(entry.id);
 }
 
-bool Win::DeleteMediaFiles(WMedia* entry)
+bool Win::DeleteMediaFiles(const CourseEntry& entry)
 {
-    if (!entry) return true;
-    if (entry == mediaEntry) StopEntry(false, false);
+    if (hasCurrent && entry.id == current.id) StopEntry(false, false);
     QStringList failed;
     for (int variant : {0, 1}) {
-        const QString name = entry->FileName(variant);
+        const QString name = entry.FileName(variant);
         if (name.isEmpty()) continue;
-        QFile file(courseFolder.filePath(name));
+        QFile file(QDir(place.folder).filePath(name));
         if (file.exists() && !file.remove())
             failed << (file.fileName() + QStringLiteral(": ") + file.errorString()).toHtmlEscaped();
     }
@@ -693,10 +625,5 @@ bool Win::DeleteMediaFiles(WMedia* entry)
 void Win::SetUserRecord(const QJsonObject& record)
 {
     userRecord = record;
-    CourseSync::StoreUserRecord(packageId, record);
-}
-
-WContent* Win::CurrentEntry() const
-{
-    return currentEntry.data();
+    UserRecords::Store(place.lid, record);
 }

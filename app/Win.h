@@ -1,28 +1,25 @@
 #pragma once
 
+#include "app/CourseOpening.h"
+#include "library/CourseContents.h"
+#include "library/CoursePlace.h"
+
 #include <QByteArray>
-#include <QDir>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPoint>
-#include <QPointer>
-
-#include <functional>
 
 class Decoder;
 class QGridLayout;
 class QSizeGrip;
 class QSqlError;
-class QNetworkReply;
-class WContent;
 class WMain;
-class WMedia;
 class WSide;
 
-// The one frameless main window: player area and side panel, window-level input and states,
-// the one-second tick, closing and the version check; opening a course and refreshing its documents.
+// The one frameless main window: player area and side panel, window-level input and states, the one-second
+// tick, closing and the version check. It composes the engine and the course opening through their signals.
 class Win : public QFrame
 {
     Q_OBJECT
@@ -55,10 +52,10 @@ public:
     void CloseCourse();
     // The side panel's click on an entry. For now it selects the entry; the pages that show each kind
     // come with the player.
-    void OpenEntry(WContent* entry);
+    void OpenEntry(const CourseEntry& entry);
     // Deletes both variants' media files of an entry in the course folder; a failure is said in a dialog.
     // False when a file stays.
-    bool DeleteMediaFiles(WMedia* entry);
+    bool DeleteMediaFiles(const CourseEntry& entry);
     // Replaces the open course's user record and keeps it for the package (an exam was passed).
     void SetUserRecord(const QJsonObject& record);
 
@@ -71,11 +68,12 @@ public:
     bool Playing() const { return playing; }
     int Position() const { return position; }
     bool CourseOpen() const { return courseOpen; }
-    QByteArray PackageId() const { return packageId; }
-    QByteArray CourseId() const { return courseId; }
-    QDir CourseFolder() const { return courseFolder; }
+    const CoursePlace& Place() const { return place; }
     const QJsonObject& UserRecord() const { return userRecord; }
-    WContent* CurrentEntry() const;
+    // The entry the window has open; null when none.
+    const CourseEntry* CurrentEntry() const { return hasCurrent ? &current : nullptr; }
+    // The number of the engine run the window listens to; 0 before the first.
+    int Run() const { return run; }
 
 protected:
     bool event(QEvent* event) override;
@@ -90,24 +88,16 @@ private:
     void reportState();
     void connectErrorActions();
 
-    // What the window keeps of a course row while its refresh request is out.
-    struct CourseRow
-    {
-        QByteArray info;
-        QByteArray data;
-        QString path;
-        qint64 sync = 0;
-    };
-    void courseReply(QNetworkReply* reply, const CourseRow& row);
-    void finishOpening(int code);
+    void connectEngine();
+    void connectOpening();
+    void courseOpened(const CourseOpening::Course& course);
     void returnToIdle();
-    // Fetches one picture into the pictures folder unless it is there, then runs done (if any).
-    void fetchPicture(const QString& name, const std::function<void()>& done);
 
     WMain* main = nullptr;
     WSide* side = nullptr;
     Decoder* engine = nullptr;
     QNetworkAccessManager network;
+    CourseOpening* opening = nullptr;
     QGridLayout* grid = nullptr;
     QSizeGrip* grip = nullptr;
     bool narrow = false;
@@ -117,17 +107,13 @@ private:
     QPoint dragPoint;
     bool playing = false;
     int position = 0;
-    // Entry widgets belong to the contents page, which rebuilds them when a course opens.
-    QPointer<WMedia> mediaEntry;
-    bool mediaIsAudio = false;
-    QPointer<WContent> currentEntry;
+    // The open entry as a value: the contents page rebuilds its rows whenever a course opens.
+    CourseEntry current;
+    bool hasCurrent = false;
+    // Signals of any other engine run are for an entry the window has left.
+    int run = 0;
 
     bool courseOpen = false;
-    // Counts openings and closings, so that the answer to a request the course was closed after is
-    // dropped instead of opening the course behind the user's back.
-    int courseSerial = 0;
-    QByteArray packageId;
-    QByteArray courseId;
-    QDir courseFolder;
+    CoursePlace place;
     QJsonObject userRecord;
 };

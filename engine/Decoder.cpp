@@ -1,14 +1,14 @@
 #include "engine/Decoder.h"
 
+#include "app/Access.h"
 #include "engine/Downloader.h"
 #include "engine/MediaFile.h"
 #include "engine/Player.h"
-#include "library/WMedia.h"
-#include "store/Settings.h"
+#include "library/CourseContents.h"
+#include "library/CourseDocument.h"
+#include "store/MetaStore.h"
 
 #include <QMutexLocker>
-#include <QSqlQuery>
-#include <QVariant>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -33,14 +33,21 @@ constexpr int pushFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH;
 
 Decoder::Decoder()
 {
+    qRegisterMetaType<RunId>("RunId");
     player = new Player(stop);
-    // First, while the frame surely lives: the receiver of Paint frees it.
+    // Direct: the engine's thread is busy inside a run and could not pass queued signals on. The time stamp
+    // is taken first, while the frame surely lives: the receiver of Paint frees it.
     connect(
-        player, &Player::Paint, this, [this](AVFrame* frame) { releasedPicture = frame->pts; },
+        player, &Player::Paint, this,
+        [this](AVFrame* frame) {
+            releasedPicture = frame->pts;
+            emit Paint(current, frame);
+        },
         Qt::DirectConnection);
-    // Direct: the engine's thread is busy inside a run and could not pass queued signals on.
-    connect(player, &Player::Paint, this, &Decoder::Paint, Qt::DirectConnection);
-    connect(player, &Player::Error, this, &Decoder::Error, Qt::DirectConnection);
+    connect(
+        player, &Player::Error, this,
+        [this](int code, int value, const QString& text) { emit Error(current, code, value, text); },
+        Qt::DirectConnection);
     downloader = new Downloader;
     downloader->file = &file;
     downloader->extentUpdate = [this] { PlayableExtent(); };
@@ -57,39 +64,26 @@ Decoder::~Decoder()
     delete player;
 }
 
-void Decoder::SetCourse(const QByteArray& packageId, const QDir& storage, const QString& prefix)
-{
-    // Kept here and handed to each run with its entry, so a course change never races a run.
-    course = {packageId, storage, prefix};
-}
-
-int Decoder::StoredPosition(const QByteArray& entryId)
-{
-    if (!Settings::get().pcont) return 0;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
-    query.addBindValue(entryId);
-    if (!query.exec() || !query.next()) return 0;
-    return query.value(0).toInt();
-}
-
-void Decoder::Open(WMedia* widget)
+int Decoder::Open(const CourseEntry& entry, const CoursePlace& course, const RunSettings& runSettings)
 {
     ++pendingOpens;
-    const int resume = StoredPosition(widget->id);
-    const Entry entry{widget,
-                      widget->id,
-                      {widget->sizes[0], widget->sizes[1]},
-                      {widget->masks[0], widget->masks[1]},
-                      course};
     const int number = ++newestRun;
+    const Job job{{entry.id, number},
+                  course.lid,
+                  course.folder,
+                  {entry.sizes[0], entry.sizes[1]},
+                  {entry.masks[0], entry.masks[1]},
+                  Access::DownloadPrefix(course.lid, course.cid),
+                  runSettings,
+                  runSettings.pcont ? MetaStore::Position(entry.id) : 0};
     QMetaObject::invokeMethod(
         this,
-        [this, entry, resume, number] {
-            Run(entry, resume, number);
+        [this, job] {
+            Run(job);
             --pendingOpens;
         },
         Qt::QueuedConnection);
+    return number;
 }
 
 void Decoder::Stop(bool closing)
@@ -153,17 +147,17 @@ int Decoder::PlayableExtent()
     indexCursor = extent.cursor;
     if (extent.seconds > playable) {
         playable = extent.seconds;
-        emit Downloading(extent.seconds);
+        emit Downloading(current, extent.seconds);
     }
     return playable;
 }
 
-void Decoder::Run(const Entry& entry, int resume, int number)
+void Decoder::Run(const Job& job)
 {
     seekPending = false;
     seeked = false;
     stop = false;
-    if (number <= stoppedRuns) {
+    if (job.id.number <= stoppedRuns) {
         // Stopped while it waited in the queue: it never starts.
         stop = true;
         return;
@@ -175,24 +169,26 @@ void Decoder::Run(const Entry& entry, int resume, int number)
     position = -1;
     duration = -1;
     kept.reset();
-    emit Playing(-1, false);
+    current = job.id;
+    settings = job.settings;
+    emit Playing(current, -1, false);
 
     std::optional<EX> failure;
     try {
-        OpenFile(entry);
+        OpenFile(job);
         if (stop) throw EX(0);
         OpenStreams();
         if (stop) throw EX(0);
         opened = true;
         // The resume seek is set before the window hears of the run, and only when no seek of the window
         // was taken meanwhile: the later request wins.
-        const int start = PlaybackRules::resumeStart(resume, PlayableExtent(), duration);
+        const int start = PlaybackRules::resumeStart(job.resume, PlayableExtent(), duration);
         bool idle = false;
         if (start != 0 && seekPending.compare_exchange_strong(idle, true)) {
             seekTarget = start;
             seekFlags = 0;
         }
-        emit Started(entry.widget, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
+        emit Started(current, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
         DecodingLoop();
     } catch (const EX& error) {
         if (!stop) failure = error;
@@ -200,27 +196,25 @@ void Decoder::Run(const Entry& entry, int resume, int number)
     CleanUp();
     stop = true;
     // After the clean-up, so a Retry from the window finds the file closed.
-    if (failure) emit Error(failure->code, failure->value, failure->text);
+    if (failure) emit Error(current, failure->code, failure->value, failure->text);
 }
 
-void Decoder::OpenFile(const Entry& entry)
+void Decoder::OpenFile(const Job& job)
 {
-    const Settings& settings = Settings::get();
-    const int variant = settings.vlow && entry.sizes[1] != 0 ? 1 : 0;
-    mediaSize = entry.sizes[variant];
-    const QString name =
-        QString::fromLatin1(entry.id.toHex()) + (variant == 1 ? QStringLiteral("L") : QString());
+    const int variant = CourseDocument::variant(settings.vlow, job.sizes[1]);
+    mediaSize = job.sizes[variant];
+    const QString name = CourseDocument::mediaFileName(job.id.entry, variant);
 
-    file.setFileName(entry.course.folder.filePath(name + QStringLiteral(".orvo")));
+    file.setFileName(QDir(job.folder).filePath(name));
     // Unbuffered: the Downloader appends through the same object, and a read-ahead buffer would hide it.
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) throw EX(11, int(file.error()));
 
     // The Downloader is idle between runs: the previous run waited for it.
-    downloader->SetPrefix(entry.course.prefix);
-    if (!downloader->Prepare(name, mediaSize, entry.masks[variant])) {
+    downloader->SetPrefix(job.prefix);
+    if (!downloader->Prepare(name, mediaSize, job.masks[variant])) {
         while (!downloader->ready) {
             if (stop || downloader->error != 0) throw EX(downloader->error, int(file.error()));
-            emit Loading(0, downloader->Message());
+            emit Loading(current, 0, downloader->Message());
             SleepMs(pollMs);
         }
     }
@@ -238,8 +232,9 @@ void Decoder::OpenFile(const Entry& entry)
     totalLength = mediaSize + headerLength;
 
     const int at = MediaFile::identificationOffset(headerKind);
-    if (at >= 0 && (header.mid(at, MediaFile::identifierLength) != entry.course.lid ||
-                    header.mid(at + MediaFile::identifierLength, MediaFile::identifierLength) != entry.id))
+    if (at >= 0 &&
+        (header.mid(at, MediaFile::identifierLength) != job.lid ||
+         header.mid(at + MediaFile::identifierLength, MediaFile::identifierLength) != job.id.entry))
         throw EX(15, 0);
 }
 
@@ -309,10 +304,8 @@ void Decoder::OpenVideo(AVStream* stream)
 {
     OpenCodec(stream, videoCodec, 610, FF_THREAD_FRAME);
 
-    const Settings& settings = Settings::get();
-    gpu = settings.vgpu;
-    videoGraph = Graphs::Video(videoCodec, stream->time_base.num, stream->time_base.den, gpu, viewWidth,
-                               viewHeight, settings.vquality);
+    videoGraph = Graphs::Video(videoCodec, stream->time_base.num, stream->time_base.den, settings.vgpu,
+                               viewWidth, viewHeight, settings.vquality);
     // The graph was built for the current size.
     sizeChanged = false;
     videoStream = stream;
@@ -322,7 +315,6 @@ void Decoder::OpenAudio(AVStream* stream)
 {
     OpenCodec(stream, audioCodec, 640, 0);
 
-    const Settings& settings = Settings::get();
     const Player::Output output = Player::Choose(settings);
     Graphs::Output graphOutput;
     graphOutput.sampleRate = output.format.sampleRate();
@@ -411,7 +403,7 @@ void Decoder::PerformSeek()
 
 void Decoder::ApplyCommands()
 {
-    if (sizeChanged && videoCodec && !gpu) {
+    if (sizeChanged && videoCodec && !settings.vgpu) {
         sizeChanged = false;
         int result = avfilter_graph_send_command(
             videoGraph.graph, "vscale", "w", QByteArray::number(viewWidth.load()).constData(), nullptr, 0, 0);
@@ -431,7 +423,7 @@ void Decoder::ApplyCommands()
         }
     }
     if (gainChanged.exchange(false) && audioGraph.graph) {
-        const double factor = Graphs::VolumeFactor(Settings::get().aamp, gain);
+        const double factor = Graphs::VolumeFactor(settings.aamp, gain);
         const int result = avfilter_graph_send_command(audioGraph.graph, "avolume", "volume",
                                                        Graphs::Number(factor).constData(), nullptr, 0, 0);
         if (result < 0) throw EX(705, result);
@@ -448,7 +440,7 @@ void Decoder::EndOfStream()
             SleepMs(pollMs);
     // A seek made while the last frames played out means the end was never reached.
     if (seekPending || stop) return;
-    emit Playing(-2, false);
+    emit Playing(current, -2, false);
     if (!stop && player->Running()) player->SetPlaying(false);
     if (seekPending || !opened) return;
     // Wound back to the start, paused: decoding refills the queue for the next play.
@@ -471,7 +463,7 @@ void Decoder::AudioPacket(const AVPacket* sent)
                                                       audioStream->time_base.den);
             if (s != position) {
                 position = s;
-                emit Playing(s, seeked.exchange(false));
+                emit Playing(current, s, seeked.exchange(false));
             }
         }
         // "abuffer" refuses frames whose layout differs from the one it was built with.
@@ -505,7 +497,7 @@ void Decoder::VideoPacket(const AVPacket* sent)
                 PlaybackRules::wholeSeconds(pts, videoStream->time_base.num, videoStream->time_base.den);
             if (s != position) {
                 position = s;
-                emit Playing(s, seeked.exchange(false));
+                emit Playing(current, s, seeked.exchange(false));
             }
         }
         const double n = videoFrames;
@@ -594,8 +586,7 @@ int Decoder::Read(uint8_t* buffer, int size)
         while (player->QueueLength() > 0 && player->Running())
             SleepMs(pollMs);
         const qint64 start = downloader->bytes;
-        const qint64 target =
-            PlaybackRules::cushionTarget(start, filePos, totalLength, Settings::get().pcache);
+        const qint64 target = PlaybackRules::cushionTarget(start, filePos, totalLength, settings.pcache);
         for (;;) {
             if (stop) {
                 Keep(EX(0));
@@ -608,10 +599,10 @@ int Decoder::Read(uint8_t* buffer, int size)
                 Keep(EX(error, int(file.error())));
                 return AVERROR_EXIT;
             }
-            emit Loading(double(got) / double(target), downloader->Message());
+            emit Loading(current, double(got) / double(target), downloader->Message());
             SleepMs(pollMs);
         }
-        emit Loading(1, QString());
+        emit Loading(current, 1, QString());
         if (seekPending) return AVERROR(EAGAIN);
     }
 

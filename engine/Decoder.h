@@ -3,6 +3,9 @@
 #include "engine/EX.h"
 #include "engine/Graphs.h"
 #include "engine/PlaybackRules.h"
+#include "engine/RunId.h"
+#include "engine/RunSettings.h"
+#include "library/CoursePlace.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,12 +24,11 @@ struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct AVStream;
+struct CourseEntry;
 class Downloader;
 class Player;
-class WMedia;
-// Both only travel through queued signals as pointers; the engine needs neither type's definition.
+// Pictures travel through queued signals as pointers; the engine owns them until the receiver frees them.
 Q_DECLARE_OPAQUE_POINTER(AVFrame*)
-Q_DECLARE_OPAQUE_POINTER(WMedia*)
 
 // The playback engine: demuxes, decodes and filters one media entry at a time on its own thread, with
 // an event loop that runs one playback run per queued Open. The Player plays what it queues; the
@@ -39,8 +41,9 @@ public:
     ~Decoder() override;
 
     // The operations are called from the user-interface thread.
-    void SetCourse(const QByteArray& lid, const QDir& folder, const QString& prefix);
-    void Open(WMedia* entry);
+    // Queues a playback run of a media entry of the course with the settings as they are now, and returns
+    // the run's number; every signal of the run carries it with the entry's identifier.
+    int Open(const CourseEntry& entry, const CoursePlace& course, const RunSettings& settings);
     void Stop(bool quit);
     // False when the request was not taken (a seek pending, no open streams, or past the playable extent).
     bool Seek(int seconds, int flags);
@@ -61,36 +64,29 @@ public:
     // it grew. Called after each write by the Downloader's thread and once by the run.
     int PlayableExtent();
 
-    // The resume position stored for an entry (0 without a row, or when `pcont` is off).
-    static int StoredPosition(const QByteArray& entryId);
-
 signals:
-    void Started(WMedia* entry, int width, int height);
-    void Downloading(int seconds);
-    void Loading(double progress, const QString& text = QString());
-    void Playing(int seconds, bool seeked = false);
-    void Paint(AVFrame* frame);
-    void Error(int code, int value = 0, const QString& text = QString());
+    void Started(const RunId& run, int width, int height);
+    void Downloading(const RunId& run, int seconds);
+    void Loading(const RunId& run, double progress, const QString& text = QString());
+    void Playing(const RunId& run, int seconds, bool seeked = false);
+    void Paint(const RunId& run, AVFrame* frame);
+    void Error(const RunId& run, int code, int value = 0, const QString& text = QString());
 
 private:
-    struct Course
+    // What a run needs, copied on the user-interface thread when it is queued.
+    struct Job
     {
+        RunId id;
         QByteArray lid;
-        QDir folder;
-        QString prefix;
-    };
-    // What a run needs of the entry and its course, copied on the user-interface thread: the widget and
-    // the course may change while the run goes on.
-    struct Entry
-    {
-        WMedia* widget;
-        QByteArray id;
+        QString folder;
         qint64 sizes[2];
         int masks[2];
-        Course course;
+        QString prefix; // of the course on the download hosts
+        RunSettings settings;
+        int resume;
     };
-    void Run(const Entry& entry, int resume, int number);
-    void OpenFile(const Entry& entry);
+    void Run(const Job& job);
+    void OpenFile(const Job& job);
     void OpenStreams();
     static void OpenCodec(AVStream* stream, AVCodecContext*& context, int firstCode, int threadType);
     void OpenVideo(AVStream* stream);
@@ -134,8 +130,8 @@ private:
     std::atomic<int> viewWidth{0};
     std::atomic<int> viewHeight{0};
     std::atomic<int> pendingOpens{0};
-    // Mend for quick successive opens: each Open gets a number, Stop marks all numbers so far as
-    // stopped, and a run whose number is marked never starts.
+    // Quick successive opens: each Open gets a number, Stop marks all numbers so far as stopped, and a run
+    // whose number is marked never starts, so a stopped run cannot play under the next entry's name.
     std::atomic<int> newestRun{0};
     std::atomic<int> stoppedRuns{0};
     // Time stamps of the last picture queued and the last one the player released.
@@ -151,7 +147,10 @@ private:
     qint64 totalLength = 0;
     qint64 readPosition = 0;
     std::optional<EX> kept; // raised by a callback, waiting for the library call to return
-    bool gpu = false;       // `vgpu` as it was when the run started
+    // The run going on: written by this thread only while the Player and the Downloader are idle, read by
+    // them (their signals carry it) while it plays.
+    RunId current;
+    RunSettings settings;
 
     // The audio stream's seek index, copied at opening so the Downloader's thread can search it while
     // the demuxer runs; guarded with the cursor and playable by extentMutex.
@@ -161,7 +160,6 @@ private:
     int audioBaseNum = 0;
     int audioBaseDen = 1;
 
-    Course course; // user-interface thread
     QFile file;
 
     AVFormatContext* format = nullptr;

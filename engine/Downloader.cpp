@@ -80,7 +80,7 @@ qint64 Downloader::FullLength() const
     return MediaFile::headerLength(kind) + mediaSize;
 }
 
-bool Downloader::Prepare(const QString& name, qint64 size, int hostMask)
+bool Downloader::Prepare(const QString& fileName, qint64 size, int hostMask)
 {
     error = 0;
     attempt = 0;
@@ -121,7 +121,7 @@ bool Downloader::Prepare(const QString& name, qint64 size, int hostMask)
     hosts = FetchSchedule::maskHosts(hostMask);
     for (int k = hosts.size() - 1; k >= 1; --k)
         hosts.swapItemsAt(k, int(QRandomGenerator::global()->bounded(k + 1)));
-    path = prefix + name + QStringLiteral(".orvo");
+    path = prefix + fileName;
 
     busy = true;
     QMetaObject::invokeMethod(this, &Downloader::Fetch, Qt::QueuedConnection);

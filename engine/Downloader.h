@@ -33,7 +33,8 @@ public:
     // Decoding thread, with file open for reading and writing. Decides what to fetch and starts the fetch
     // cycle; true when the header can be read at once (ready is then set). Throws EX 581 for an unknown
     // header kind and 14 when the drive cannot hold the rest of the file.
-    bool Prepare(const QString& name, qint64 mediaSize, int hostMask);
+    // fileName is the media file's own name (see CourseDocument::mediaFileName), the same on the hosts.
+    bool Prepare(const QString& fileName, qint64 mediaSize, int hostMask);
 
     // The thread-safe copy of the text shown under the loading indicator while fetching fails.
     QString Message() const;

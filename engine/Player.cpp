@@ -1,6 +1,6 @@
 #include "engine/Player.h"
 
-#include "store/Settings.h"
+#include "engine/RunSettings.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ Player::~Player()
     wait();
 }
 
-Player::Output Player::Choose(const Settings& settings)
+Player::Output Player::Choose(const RunSettings& settings)
 {
     Output out;
     out.device = QAudioDeviceInfo::defaultOutputDevice();

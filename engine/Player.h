@@ -16,7 +16,7 @@ extern "C" {
 #include <atomic>
 
 struct AVFrame;
-class Settings;
+struct RunSettings;
 
 // Plays the sound of a playback run and releases its pictures. The engine queues filtered frames in
 // decoding order; sound goes to the audio device and a picture is released (`Paint`) once all sound
@@ -46,7 +46,7 @@ public:
 
     // Audio opening, engine thread: the device named by `adevice` (else the system default) and the
     // format derived from its preferred one by `amono`, `arate` and `asample`.
-    static Output Choose(const Settings& settings);
+    static Output Choose(const RunSettings& settings);
 
     // Waits for the previous run of the thread, then plays sound on device in format.
     void Start(const QAudioDeviceInfo& device, const QAudioFormat& format);

@@ -6,10 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace CourseLibrary {
 
@@ -20,47 +17,15 @@ QString CourseFolder(const QString& base, const QByteArray& cid)
 
 Added Add(const CoursePackage& package, const QString& base)
 {
-    Added result;
-    QSqlDatabase db = QSqlDatabase::database();
-    const auto fail = [&](const QSqlError& error) {
-        db.rollback();
-        result.error = error;
-        result.added.clear();
-        result.present.clear();
-        return result;
-    };
-    if (!db.transaction()) {
-        result.error = db.lastError();
-        return result;
-    }
-    QSqlQuery exists;
-    exists.prepare(QStringLiteral("SELECT 1 FROM courses WHERE lid = ? AND cid = ?"));
-    QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
-    QStringList folders;
-    for (const CoursePackage::Course& course : package.courses) {
-        exists.addBindValue(package.lid);
-        exists.addBindValue(course.cid);
-        if (!exists.exec()) return fail(exists.lastError());
-        const bool present = exists.next();
-        exists.finish();
-        if (present) {
-            result.present << course.name;
-            continue;
-        }
-        const QString folder = CourseFolder(base, course.cid);
-        insert.addBindValue(package.lid);
-        insert.addBindValue(course.cid);
-        insert.addBindValue(QString::fromUtf8(QJsonDocument(course.info).toJson(QJsonDocument::Compact)));
-        insert.addBindValue(folder);
-        if (!insert.exec()) return fail(insert.lastError());
-        result.added << course.name;
-        folders << folder;
-    }
-    if (!db.commit()) return fail(db.lastError());
+    // Stored paths are absolute: a relative one would later resolve against wherever the program runs.
+    const QString root = QDir(base).absolutePath();
+    QVector<CourseStore::NewCourse> courses;
+    for (const CoursePackage::Course& course : package.courses)
+        courses.append({course.cid, course.name, course.info, CourseFolder(root, course.cid)});
+    const Added result = CourseStore::Add(package.lid, courses);
     // Opening a course makes its folder too, so one that cannot be made now costs nothing yet.
-    for (const QString& folder : folders)
-        QDir().mkpath(folder);
+    for (const CourseStore::NewCourse& course : courses)
+        if (result.added.contains(course.name)) QDir().mkpath(course.path);
     return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "store/CourseStore.h"
+
 #include <QByteArray>
 #include <QJsonArray>
-#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -12,19 +13,15 @@ class CoursePackage;
 // what the program stored for a course.
 namespace CourseLibrary {
 
-struct Added
-{
-    QStringList added;   // names of the courses written
-    QStringList present; // names of the courses already in the library, left as they were
-    QSqlError error;     // set when nothing was written because a statement failed
-};
+using Added = CourseStore::Added;
 
 // The storage folder a course of a package gets inside the chosen base folder.
 QString CourseFolder(const QString& base, const QByteArray& cid);
 
 // Writes every course of the package that is not in the library yet, all or none: lid, cid, the course's
 // info document and its storage folder; data, sync and last stay empty, so the first opening fetches
-// the documents. The course folders are created once the rows are in.
+// the documents. The course folders are created once the rows are in; a relative base is taken from the
+// working folder and stored absolute.
 Added Add(const CoursePackage& package, const QString& base);
 
 // The names of a course's own media files: both variants of every entry with an identifier.

@@ -10,19 +10,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-// Titles are cut to this width of the shared metrics, which are scaled to hold about 29 characters.
-constexpr int titleWidth = 2300;
-} // namespace
-
 SCourse::SCourse(SDownloads* downloadList, QWidget* parent) : WSPane(parent), downloads(downloadList) {}
 
-void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray& contents,
+void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray& document,
                    const QJsonObject& record)
 {
-    using CourseDocument::Role;
+    // The course's name is the publisher's text, shown as typed.
+    Title()->setTextFormat(Qt::PlainText);
     Title()->setText(Shared::Metrics().elidedText(
-        CourseDocument::readString(info.value(QLatin1String("name"))), Qt::ElideRight, titleWidth));
+        CourseDocument::readString(info.value(QLatin1String("name"))), Qt::ElideRight, Shared::titleWidth));
     // A query typed for the previous course would not describe the fresh, unfiltered list.
     ClearSearch();
     rows = NewContent();
@@ -30,37 +26,30 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(0);
 
-    const QJsonArray passed = record.value(QLatin1String("exams")).toArray();
-    const QVector<CourseDocument::Listing> listing = CourseDocument::listing(contents);
-    // Widgets by listing index, so rows can find their segment and gating exam.
-    QVector<QWidget*> built(listing.size(), nullptr);
-    for (int i = 0; i < listing.size(); ++i) {
-        const CourseDocument::Listing& row = listing.at(i);
-        const QJsonObject entry = contents.at(row.source).toObject();
-        if (row.role == Role::Segment) {
-            auto* segment = new WSegment(entry);
+    const QString path = folder.absolutePath();
+    contents = CourseContents::Read(document, record, path);
+    QVector<WSegment*> segments(contents.segments.size(), nullptr);
+    for (const CourseContents::Row& row : contents.rows) {
+        if (row.segment) {
+            auto* segment = new WSegment(contents.segments.at(row.index));
             layout->addWidget(segment);
-            built[i] = segment;
+            segments[row.index] = segment;
             continue;
         }
-        auto* segment = row.segment >= 0 ? static_cast<WSegment*>(built.at(row.segment)) : nullptr;
-        auto* gate = row.gate >= 0 ? static_cast<WExam*>(built.at(row.gate)) : nullptr;
+        const CourseEntry& entry = contents.entries.at(row.index);
+        WSegment* segment = entry.segment >= 0 ? segments.at(entry.segment) : nullptr;
         WContent* item = nullptr;
-        switch (row.role) {
-        case Role::Media:
-            item = new WMedia(row.number, entry, segment, gate, folder, this);
+        switch (entry.kind) {
+        case CourseEntry::Media:
+            item = new WMedia(entry, segment, path, this);
             break;
-        case Role::Text:
-            item = new WText(row.number, entry, segment, gate, folder, this);
-            break;
-        case Role::Exam:
-            item = new WExam(row.number, entry, segment, gate,
-                             CourseDocument::examPassed(passed, entry.value(QLatin1String("_id"))), this);
+        case CourseEntry::Text:
+            item = new WText(entry, segment, this);
             break;
         default:
-            continue;
+            item = new WExam(entry, segment, this);
+            break;
         }
-        built[i] = item;
         if (segment)
             segment->Add(item);
         else
@@ -68,6 +57,15 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
     }
     layout->addStretch(1);
     show();
+}
+
+void SCourse::Select(const QByteArray& id)
+{
+    if (!rows) return;
+    for (WContent* item : rows->findChildren<WContent*>()) {
+        const bool chosen = !id.isEmpty() && item->entry.id == id;
+        if (chosen != item->selected) item->SetSelected(chosen);
+    }
 }
 
 void SCourse::Search(const QString& text)

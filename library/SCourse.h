@@ -1,17 +1,15 @@
 #pragma once
 
+#include "library/CourseContents.h"
 #include "library/WSPane.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <functional>
-
 class QVBoxLayout;
 class SDownloads;
 class WContent;
-class WMedia;
 
 // The contents of the open course: its segments with their lessons, text pages and exams.
 class SCourse : public WSPane
@@ -24,22 +22,27 @@ public:
     void Show(const QDir& folder, const QJsonObject& info, const QJsonArray& contents,
               const QJsonObject& record);
     void Search(const QString& text) override;
+    // Highlights the entry with this identifier and no other; an empty identifier clears the selection.
+    void Select(const QByteArray& id);
 
     // The content widget holding the segments and top-level entries, and its layout.
     QWidget* Rows() const { return rows; }
     QVBoxLayout* Layout() const { return layout; }
-
-    // What the page asks of the main window, which sets these when it builds the panel; unset, the
-    // request is dropped. The window decides whether the entry may open and selects it.
-    std::function<void(WContent*)> openEntry;
-    // After the user confirmed: remove both variants of the entry's file.
-    std::function<void(WMedia*)> deleteFiles;
-    // Queue the entry's file of the given variant (0 normal, 1 low-complexity) on the download list.
-    std::function<void(WMedia*, int)> addDownload;
+    // The records the page shows.
+    const CourseContents& Contents() const { return contents; }
 
     SDownloads* downloads;
+
+signals:
+    // What the page asks of the window, which decides whether the entry may open.
+    void EntryClicked(const CourseEntry& entry);
+    // After the user confirmed: remove both variants of the entry's file.
+    void DeleteFiles(const CourseEntry& entry);
+    // Queue the entry's file of the given variant (0 normal, 1 low-complexity) on the download list.
+    void AddDownload(const CourseEntry& entry, int variant);
 
 private:
     QWidget* rows = nullptr;
     QVBoxLayout* layout = nullptr;
+    CourseContents contents;
 };

@@ -1,14 +1,12 @@
 #include "library/SCourses.h"
 
-#include "app/Win.h"
 #include "library/SearchRule.h"
 #include "library/WCourse.h"
+#include "store/CourseStore.h"
 #include "widgets/BButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,7 +15,7 @@ namespace {
 constexpr int reloadDelayMs = 1;
 } // namespace
 
-SCourses::SCourses(Win* owner, QWidget* parent) : WSPane(parent), window(owner)
+SCourses::SCourses(QWidget* parent) : WSPane(parent)
 {
     Title()->setText(tr("Courses List"));
     Back()->hide();
@@ -37,15 +35,10 @@ bool SCourses::Load()
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(15);
 
-    QSqlQuery query;
-    // A statement that fails to prepare keeps the database's own reason; exec would only say "No query".
-    if (!query.prepare(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC")) ||
-        !query.exec()) {
-        Win::DbError(query.lastError());
-        return false;
-    }
-    while (query.next()) {
-        auto* course = new WCourse(window, query);
+    QVector<CourseStore::Row> stored;
+    if (!CourseStore::List(stored)) return false;
+    for (const CourseStore::Row& row : stored) {
+        auto* course = new WCourse(row);
         connect(course, &WCourse::Open, this, &SCourses::Open);
         connect(course, &WCourse::Removed, this,
                 [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QList>
 
-class Win;
 class WCourse;
 
 // The library: one entry per stored course, the most recently opened first.
@@ -13,7 +12,7 @@ class SCourses : public WSPane
 {
     Q_OBJECT
 public:
-    explicit SCourses(Win* window, QWidget* parent = nullptr);
+    explicit SCourses(QWidget* parent = nullptr);
 
     // Rebuilds the list from the database; true (and the page shown) when it lists a course.
     bool Load();
@@ -31,7 +30,6 @@ signals:
     void Changed();
 
 private:
-    Win* window;
     BButton* addButton;
     BButton* downloadsButton;
     BButton* settingsButton;

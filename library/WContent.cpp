@@ -18,29 +18,16 @@
 #include <QVBoxLayout>
 
 namespace {
-// Titles are cut to this width of the shared metrics, which are scaled to hold about 29 characters.
-constexpr int titleWidth = 2300;
 // Opacity of a segment's arrow while its selected entry keeps it from closing, and otherwise.
 constexpr qreal lockedArrow = 0.3;
 constexpr qreal freeArrow = 0.999;
 } // namespace
 
-// A bare record has no row to build.
-WContent::WContent(int kindCode, QWidget* parent) : WSearch(parent), kind(kindCode), rowBuilt(true) {}
-
-WContent::WContent(int kindCode, int displayNumber, const QJsonObject& entry, WSegment* owner, WExam* gating,
-                   SCourse* contents)
-    : WSearch(nullptr), kind(kindCode), gate(gating), segment(owner), page(contents), number(displayNumber)
+WContent::WContent(const CourseEntry& record, WSegment* owner, SCourse* contents)
+    : WSearch(nullptr), entry(record), segment(owner), page(contents)
 {
-    using namespace CourseDocument;
-    title = readString(entry.value(QLatin1String("name")));
-    desc = readString(entry.value(QLatin1String("desc")));
-    type = readString(entry.value(QLatin1String("type")));
-    name = SearchRule::Copy(title);
-    description = SearchRule::Copy(desc);
-    id = readId(entry.value(QLatin1String("_id")));
-    duration = durationSeconds(entry, roleOfType(type));
-
+    name = SearchRule::Copy(entry.title);
+    description = SearchRule::Copy(entry.desc);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
@@ -58,14 +45,16 @@ void WContent::BuildRow()
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);
-    auto* nameLabel =
-        new QLabel(mark + Shared::Metrics().elidedText(QString::number(number) + QStringLiteral(". ") + title,
-                                                       Qt::ElideRight, titleWidth));
+    // Titles are the publisher's text, shown as typed: never markup, never a picture fetched from anywhere.
+    auto* nameLabel = new QLabel(mark + Shared::Metrics().elidedText(QString::number(entry.number) +
+                                                                         QStringLiteral(". ") + entry.title,
+                                                                     Qt::ElideRight, Shared::titleWidth));
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setToolTip(title);
+    nameLabel->setToolTip(Shared::PlainToolTip(entry.title));
     rowLayout->addWidget(nameLabel);
     rowLayout->addStretch();
-    const QString time = durationText(duration);
+    const QString time = durationText(entry.duration);
     if (!time.isEmpty()) {
         auto* timeLabel = new QLabel(time);
         timeLabel->setObjectName(QStringLiteral("time"));
@@ -73,18 +62,16 @@ void WContent::BuildRow()
         rowLayout->addWidget(timeLabel);
     }
     auto* icon = new QLabel;
-    icon->setPixmap(Shared::Icons().value(type));
+    icon->setPixmap(Shared::Icons().value(entry.type));
     rowLayout->addWidget(icon);
     layout()->addWidget(row);
 
-    if (hasText(desc)) {
-        descLabel = NewDescription(descriptionHtml(desc, mark));
+    if (hasText(entry.desc)) {
+        descLabel = NewDescription(descriptionHtml(entry.desc, mark));
         descLabel->setContentsMargins(0, 5, 0, 0);
         descLabel->setVisible(selected);
         layout()->addWidget(descLabel);
     }
-    // Only the search copy is needed from here on.
-    desc.clear();
 }
 
 QLabel* WContent::NewDescription(const QString& html)
@@ -131,5 +118,5 @@ void WContent::mouseReleaseEvent(QMouseEvent* event)
 
 void WContent::Open()
 {
-    if (page && page->openEntry) page->openEntry(this);
+    if (page) emit page->EntryClicked(entry);
 }

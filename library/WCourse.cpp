@@ -2,12 +2,12 @@
 
 #include "app/Access.h"
 #include "app/Shared.h"
-#include "app/Win.h"
 #include "library/CourseDocument.h"
 #include "library/CourseLibrary.h"
 #include "library/RowInput.h"
 #include "library/SearchRule.h"
 #include "library/WAction.h"
+#include "store/CourseStore.h"
 #include "store/Settings.h"
 #include "widgets/WDialog.h"
 
@@ -18,32 +18,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-// Titles are cut at this width of the shared metrics (about 29 characters), not at the panel's edge,
-// so one measurement serves every entry.
-constexpr int titleWidth = 2300;
-
-QJsonArray storedContents(const QByteArray& lid, const QByteArray& cid)
+WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path(row.path)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    if (!query.exec() || !query.next()) return {};
-    return CourseDocument::parseArray(query.value(0).toByteArray());
-}
-} // namespace
-
-WCourse::WCourse(Win* owner, const QSqlQuery& row) : window(owner)
-{
-    lid = row.value(QStringLiteral("lid")).toByteArray();
-    cid = row.value(QStringLiteral("cid")).toByteArray();
-    path = row.value(QStringLiteral("path")).toString();
-    const QJsonObject info = CourseDocument::parseObject(row.value(QStringLiteral("info")).toByteArray());
+    const QJsonObject info = CourseDocument::parseObject(row.info);
     const QString title = CourseDocument::readString(info.value(QLatin1String("name")));
     const QString desc = CourseDocument::readString(info.value(QLatin1String("desc")));
     name = SearchRule::Copy(title);
@@ -54,10 +34,12 @@ WCourse::WCourse(Win* owner, const QSqlQuery& row) : window(owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    nameLabel = new QLabel(Shared::Metrics().elidedText(mark + title, Qt::ElideRight, titleWidth));
+    // The title is the publisher's text, shown as typed.
+    nameLabel = new QLabel(Shared::Metrics().elidedText(mark + title, Qt::ElideRight, Shared::titleWidth));
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setCursor(Qt::PointingHandCursor);
-    nameLabel->setToolTip(name);
+    nameLabel->setToolTip(Shared::PlainToolTip(name));
     layout->addWidget(nameLabel);
     descLabel = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + mark + desc +
                            QStringLiteral("</div>"));
@@ -115,7 +97,7 @@ void WCourse::Menu(const QPoint& position)
 
 void WCourse::confirm(const QString& button, const QString& message, void (WCourse::*action)())
 {
-    auto* dialog = new WDialog(window);
+    auto* dialog = new WDialog(window());
     dialog->Button(tr("Cancel"));
     // The list may be rebuilt while the question is open; an answer about a gone entry does nothing.
     dialog->Button(button, [entry = QPointer<WCourse>(this), action] {
@@ -128,7 +110,7 @@ void WCourse::ShowLocation()
 {
     // A local path, not a URL in tolerant mode: "C:/x" would read as scheme "c" and "/x" as no scheme.
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
-    auto* dialog = new WDialog(window);
+    auto* dialog = new WDialog(window());
     const QString shown = path;
     dialog->Button(tr("Copy"), [shown] { QGuiApplication::clipboard()->setText(shown); });
     dialog->Message(shown.toHtmlEscaped(), true);
@@ -136,26 +118,17 @@ void WCourse::ShowLocation()
 
 void WCourse::ChangeLocation(const QString& folder)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
-    query.addBindValue(folder);
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    query.exec();
+    CourseStore::SetPath(lid, cid, folder);
     path = folder;
 }
 
 void WCourse::DeleteFiles()
 {
-    CourseLibrary::DeleteFiles(path, storedContents(lid, cid));
+    CourseLibrary::DeleteFiles(path, CourseDocument::parseArray(CourseStore::Contents(lid, cid)));
 }
 
 void WCourse::DeleteCourse()
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    query.exec();
+    CourseStore::Remove(lid, cid);
     emit Removed();
 }

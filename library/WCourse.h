@@ -6,8 +6,9 @@
 
 class QLabel;
 class QMenu;
-class QSqlQuery;
-class Win;
+namespace CourseStore {
+struct Row;
+}
 
 // One course of the course list: its title and description. A click opens it, a right click or a long
 // press shows what can be done with its pages, storage folder and row.
@@ -15,8 +16,8 @@ class WCourse : public QWidget
 {
     Q_OBJECT
 public:
-    // row holds the columns "lid", "cid", "path" and "info" of the course.
-    WCourse(Win* window, const QSqlQuery& row);
+    // row holds the course's "lid", "cid", "path" and "info".
+    explicit WCourse(const CourseStore::Row& row);
 
     // Shows the context menu at a global position and waits for the choice.
     void Menu(const QPoint& position);
@@ -49,7 +50,6 @@ protected:
 private:
     void confirm(const QString& button, const QString& message, void (WCourse::*action)());
 
-    Win* window;
     QLabel* nameLabel;
     QLabel* descLabel;
     QString path;

@@ -8,11 +8,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-namespace {
-// Titles are cut to this width of the shared metrics, which are scaled to hold about 29 characters.
-constexpr int titleWidth = 2300;
-} // namespace
-
 WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
 {
     setObjectName(QStringLiteral("head"));
@@ -20,9 +15,10 @@ WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
-    auto* title = new QLabel(Shared::Metrics().elidedText(name, Qt::ElideRight, titleWidth));
+    auto* title = new QLabel(Shared::Metrics().elidedText(name, Qt::ElideRight, Shared::titleWidth));
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("name"));
-    title->setToolTip(name);
+    title->setToolTip(Shared::PlainToolTip(name));
     layout->addWidget(title);
     layout->addStretch();
     arrow = new QLabel;

@@ -1,5 +1,6 @@
 #include "library/WSegment.h"
 
+#include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 #include "library/SearchRule.h"
 #include "library/WContent.h"
@@ -8,10 +9,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-WSegment::WSegment(const QJsonObject& entry, QWidget* parent) : WSearch(parent)
+WSegment::WSegment(const CourseSegment& segment, QWidget* parent) : WSearch(parent)
 {
-    const QString title = CourseDocument::readString(entry.value(QLatin1String("name")));
-    const QString desc = CourseDocument::readString(entry.value(QLatin1String("desc")));
+    const QString& title = segment.title;
+    const QString& desc = segment.desc;
     name = SearchRule::Copy(title);
     description = SearchRule::Copy(desc);
 

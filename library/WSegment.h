@@ -2,9 +2,9 @@
 
 #include "library/WSearch.h"
 
-#include <QJsonObject>
 #include <QVector>
 
+struct CourseSegment;
 class QVBoxLayout;
 class WContent;
 class WSegHead;
@@ -14,7 +14,7 @@ class WSegment : public WSearch
 {
     Q_OBJECT
 public:
-    explicit WSegment(const QJsonObject& entry, QWidget* parent = nullptr);
+    explicit WSegment(const CourseSegment& segment, QWidget* parent = nullptr);
 
     // Every entry is searched, the segment stays visible when one of them or the segment itself matches.
     // Never counts as a match itself, and never opens or closes the segment.

@@ -1,12 +1,12 @@
 #include "library/WSide.h"
 
-#include "app/Win.h"
 #include "library/CourseLibrary.h"
 #include "library/CoursePackage.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/SWelcome.h"
 #include "store/Settings.h"
+#include "store/StoreErrors.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -17,7 +17,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-WSide::WSide(Win* owner) : QFrame(owner), window(owner)
+WSide::WSide(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("side"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -26,11 +26,11 @@ WSide::WSide(Win* owner) : QFrame(owner), window(owner)
     layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    courses = new SCourses(window);
+    courses = new SCourses;
     layout->addWidget(courses);
     welcome = new SWelcome;
     layout->addWidget(welcome);
-    if (window) connect(courses, &SCourses::Open, window, &Win::Course);
+    connect(courses, &SCourses::Open, this, &WSide::OpenCourse);
     connect(courses, &SCourses::Changed, this, &WSide::ShowCourses);
     connect(courses->AddButton(), &QPushButton::clicked, this, &WSide::ChooseCourses);
     connect(welcome->AddButton(), &QPushButton::clicked, this, &WSide::ChooseCourses);
@@ -45,15 +45,15 @@ void WSide::Init()
     // The download list and the settings page join here, before the contents page, once they exist.
     contents = new SCourse(nullptr, this);
     layout->addWidget(contents);
-    if (window) {
-        contents->openEntry = [this](WContent* entry) { window->OpenEntry(entry); };
-        contents->deleteFiles = [this](WMedia* entry) { window->DeleteMediaFiles(entry); };
-        connect(contents->Back(), &QPushButton::clicked, window, &Win::CloseCourse);
-    }
+    connect(contents, &SCourse::EntryClicked, this, &WSide::EntryClicked);
+    connect(contents, &SCourse::DeleteFiles, this, &WSide::DeleteFiles);
+    connect(contents, &SCourse::AddDownload, this, &WSide::AddDownload);
+    connect(contents->Back(), &QPushButton::clicked, this, &WSide::CloseCourse);
 }
 
 void WSide::ShowCourses()
 {
+    courseShown = false;
     if (contents) contents->hide();
     courses->hide();
     welcome->hide();
@@ -63,6 +63,7 @@ void WSide::ShowCourses()
 void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
                        const QJsonObject& user)
 {
+    courseShown = true;
     courses->setEnabled(false);
     courses->hide();
     welcome->hide();
@@ -104,10 +105,7 @@ bool WSide::AddCourses(const QString& file, const QString& base)
         return false;
     }
     const CourseLibrary::Added result = CourseLibrary::Add(package, base);
-    if (result.error.isValid()) {
-        Win::DbError(result.error);
-        return false;
-    }
+    if (StoreErrors::Report(result.error)) return false;
     if (!result.present.isEmpty()) {
         QStringList names;
         for (const QString& name : result.present)
@@ -115,7 +113,7 @@ bool WSide::AddCourses(const QString& file, const QString& base)
         message(tr("Courses Present %1.").arg(names.join(QStringLiteral("<br>"))));
     }
     // An open course keeps the panel; the list is rebuilt when it is closed.
-    if (!result.added.isEmpty() && !(window && window->CourseOpen())) ShowCourses();
+    if (!result.added.isEmpty() && !courseShown) ShowCourses();
     return !result.added.isEmpty();
 }
 
@@ -150,6 +148,6 @@ bool WSide::readPackage(const QString& file, CoursePackage& package)
 
 void WSide::message(const QString& text)
 {
-    auto* dialog = new WDialog(window);
+    auto* dialog = new WDialog(window());
     dialog->Message(text, true);
 }

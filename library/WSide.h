@@ -5,19 +5,19 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+struct CourseEntry;
 class CoursePackage;
 class QVBoxLayout;
 class SCourse;
 class SCourses;
 class SWelcome;
-class Win;
 
 // The side panel beside the player area: the library's pages, one visible at a time.
 class WSide : public QFrame
 {
     Q_OBJECT
 public:
-    explicit WSide(Win* window);
+    explicit WSide(QWidget* parent = nullptr);
 
     // Creates the pages that need the player area; called once the window has it.
     void Init();
@@ -43,13 +43,21 @@ public:
     SWelcome* Welcome() const { return welcome; }
     SCourse* Contents() const { return contents; }
 
+signals:
+    // What the pages ask of the window.
+    void OpenCourse(const QByteArray& lid, const QByteArray& cid);
+    void CloseCourse();
+    void EntryClicked(const CourseEntry& entry);
+    void DeleteFiles(const CourseEntry& entry);
+    void AddDownload(const CourseEntry& entry, int variant);
+
 private:
     // The package in the file, or a dialog saying why there is none.
     bool readPackage(const QString& file, CoursePackage& package);
     void message(const QString& text);
 
-    Win* window;
     QVBoxLayout* layout;
+    bool courseShown = false;
     SCourses* courses;
     SWelcome* welcome;
     SCourse* contents = nullptr;

@@ -3,13 +3,12 @@
 #include <QObject>
 #include <QString>
 
-class QWidget;
 class Inhibitor;
 class MprisPlayer;
 
 // The operating-system services the player needs beyond Qt: keeping the machine awake while media plays, the
-// global play/pause key, always-on-top and the per-user data folder. One per process, owned by the
-// application.
+// global play/pause key and the per-user data folder (always-on-top is a window's affair: WindowOnTop). One
+// per process, owned by the application.
 class Platform : public QObject
 {
     Q_OBJECT
@@ -40,8 +39,6 @@ public:
     bool RegisterMediaKey();
     // Tells the desktop whether we are playing, so its media controls show the right button.
     void SetPlaybackStatus(bool playing);
-
-    void SetOnTop(QWidget* window, bool on);
 
     // Where the database and other per-user files live.
     static QString DataFolder();

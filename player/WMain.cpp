@@ -40,7 +40,7 @@ WMain::WMain(QWidget* parent)
 
 void WMain::CreateSurface() {}
 
-void WMain::Started(WMedia*, int width, int height)
+void WMain::Started(const CourseEntry&, int width, int height)
 {
     mediaShown = true;
     videoWidth = width;

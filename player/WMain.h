@@ -10,7 +10,7 @@ class MLoad;
 class WFoot;
 class WHead;
 class WLogo;
-class WMedia;
+struct CourseEntry;
 
 // The player area: picture, overlays, pages, title bar and control bar stacked in one rectangle.
 class WMain : public QWidget
@@ -22,7 +22,7 @@ public:
     // Creates the video surface; the window calls it once its side panel exists.
     void CreateSurface();
 
-    void Started(WMedia* entry, int width, int height);
+    void Started(const CourseEntry& entry, int width, int height);
     void Loading(double progress, const QString& text);
     void Paint(AVFrame* frame);
     void ShowError(int code, int value = 0, const QString& text = QString());

@@ -7,6 +7,7 @@
 #include "library/WMedia.h"
 #include "library/WSegHead.h"
 #include "library/WSegment.h"
+#include "library/WSide.h"
 #include "library/WText.h"
 #include "store/Settings.h"
 #include "support/TestData.h"
@@ -77,7 +78,7 @@ void openAll(SCourse* page)
 template <typename T = WContent> T* entryNamed(SCourse* page, const QString& title)
 {
     for (WContent* entry : allEntries(page))
-        if (entry->title == title) return qobject_cast<T*>(entry);
+        if (entry->entry.title == title) return qobject_cast<T*>(entry);
     return nullptr;
 }
 
@@ -148,7 +149,7 @@ private slots:
     void entryLook();
     void entriesShareTheIconTable();
     void recordsCarryTheDocumentValues();
-    void prerequisiteGating();
+    void eachEntryNamesTheExamItWaitsFor();
     void passedExamsFromTheUserRecord();
     void search_data();
     void search();
@@ -326,84 +327,87 @@ void TestContents::recordsCarryTheDocumentValues()
     showFixture();
     auto* welcome = entryNamed<WMedia>(page.get(), "Welcome");
     QVERIFY(welcome);
-    QCOMPARE(welcome->kind, 0);
-    QCOMPARE(welcome->id, QByteArray::fromHex("a00000000000000000000001"));
-    QCOMPARE(welcome->duration, 330);
-    QVERIFY(!welcome->audio);
-    QCOMPARE(welcome->sizes[0], qint64(1000));
-    QCOMPARE(welcome->sizes[1], qint64(400));
-    QCOMPARE(welcome->masks[0], 1);
-    QCOMPARE(welcome->masks[1], 2);
-    QCOMPARE(welcome->title, QStringLiteral("Welcome"));
+    QCOMPARE(welcome->entry.kind, 0);
+    QCOMPARE(welcome->entry.id, QByteArray::fromHex("a00000000000000000000001"));
+    QCOMPARE(welcome->entry.duration, 330);
+    QVERIFY(!welcome->entry.audio);
+    QCOMPARE(welcome->entry.sizes[0], qint64(1000));
+    QCOMPARE(welcome->entry.sizes[1], qint64(400));
+    QCOMPARE(welcome->entry.masks[0], 1);
+    QCOMPARE(welcome->entry.masks[1], 2);
+    QCOMPARE(welcome->entry.title, QStringLiteral("Welcome"));
     QCOMPARE(welcome->name, QStringLiteral("welcome"));
-    QCOMPARE(welcome->picture, QStringLiteral("welcome.png"));
-    QCOMPARE(welcome->folder, QDir(folder->path()));
+    QCOMPARE(welcome->entry.picture, QStringLiteral("welcome.png"));
+    QCOMPARE(welcome->folder, QDir(folder->path()).absolutePath());
     QCOMPARE(welcome->page, page.get());
-    QCOMPARE(welcome->chapters.size(), 2);
-    QCOMPARE(welcome->chapters.at(1), qMakePair(QStringLiteral("Middle"), 100));
-    QCOMPARE(welcome->FileName(welcome->Variant(true)), QStringLiteral("a00000000000000000000001L.orvo"));
+    QCOMPARE(welcome->entry.chapters.size(), 2);
+    QCOMPARE(welcome->entry.chapters.at(1), qMakePair(QStringLiteral("Middle"), 100));
+    QCOMPARE(welcome->entry.FileName(welcome->entry.Variant(true)),
+             QStringLiteral("a00000000000000000000001L.orvo"));
     QVERIFY(!welcome->segment);
 
     auto* podcast = entryNamed<WMedia>(page.get(), "Podcast");
-    QVERIFY(podcast->audio);
-    QCOMPARE(podcast->masks[1], 0);
-    QCOMPARE(podcast->Variant(true), 0);
+    QVERIFY(podcast->entry.audio);
+    QCOMPARE(podcast->entry.masks[1], 0);
+    QCOMPARE(podcast->entry.Variant(true), 0);
 
     auto* reading = entryNamed<WText>(page.get(), "Reading");
     QVERIFY(reading);
-    QCOMPARE(reading->kind, 1);
-    QCOMPARE(reading->duration, 180);
-    QCOMPARE(reading->html,
+    QCOMPARE(reading->entry.kind, 1);
+    QCOMPARE(reading->entry.duration, 180);
+    QCOMPARE(reading->entry.html,
              "<p>Look:</p><img src=\"" + QDir(folder->path()).absolutePath() + "/data/r.png\">");
     QCOMPARE(reading->segment, segmentNamed(page.get(), "intro"));
+    QCOMPARE(page->Contents().segments.at(reading->entry.segment).title.toLower(), QStringLiteral("intro"));
 
     auto* quiz = entryNamed<WExam>(page.get(), "Quiz One");
     QVERIFY(quiz);
-    QCOMPARE(quiz->kind, 2);
-    QCOMPARE(quiz->duration, 5400);
-    QCOMPARE(quiz->time, 90);
-    QCOMPARE(quiz->mark, 60);
-    QCOMPARE(quiz->wait, 5);
-    QVERIFY(quiz->prerequisite);
-    QVERIFY(!quiz->online);
-    QVERIFY(!quiz->running);
-    QCOMPARE(quiz->questionCount, 2);
-    QCOMPARE(quiz->questions.at(1).toObject().value("img").toString(), QStringLiteral("q.png"));
+    QCOMPARE(quiz->entry.kind, 2);
+    QCOMPARE(quiz->entry.duration, 5400);
+    QCOMPARE(quiz->entry.time, 90);
+    QCOMPARE(quiz->entry.mark, 60);
+    QCOMPARE(quiz->entry.wait, 5);
+    QVERIFY(quiz->entry.prerequisite);
+    QVERIFY(!quiz->entry.online);
+    QCOMPARE(quiz->entry.questions.size(), 2);
+    QCOMPARE(quiz->entry.questions.at(1).toObject().value("img").toString(), QStringLiteral("q.png"));
 
     // "online": true is not 1: the flag stays clear.
     auto* final = entryNamed<WExam>(page.get(), "Final");
-    QVERIFY(final->prerequisite);
-    QVERIFY(!final->online);
-    QCOMPARE(final->questionCount, 0);
+    QVERIFY(final->entry.prerequisite);
+    QVERIFY(!final->entry.online);
+    QCOMPARE(final->entry.questions.size(), 0);
 
     QVERIFY(!entryNamed(page.get(), "Unknown kind"));
     QVERIFY(!entryNamed(page.get(), "Draft"));
 }
 
-void TestContents::prerequisiteGating()
+void TestContents::eachEntryNamesTheExamItWaitsFor()
 {
     showFixture();
-    auto* quiz = entryNamed<WExam>(page.get(), "Quiz One");
-    auto* final = entryNamed<WExam>(page.get(), "Final");
+    const auto gateOf = [this](const char* title) -> QString {
+        const int gate = entryNamed(page.get(), title)->entry.gate;
+        return gate < 0 ? QString() : page->Contents().entries.at(gate).title;
+    };
     // Entries up to the first prerequisite exam (itself included) open freely.
     for (const char* title : {"Welcome", "Podcast", "Reading", "Quiz One"})
-        QVERIFY2(!entryNamed(page.get(), title)->gate, title);
+        QVERIFY2(gateOf(title).isEmpty(), title);
     // After it, every entry waits for it, the next prerequisite exam too; after that one, for it.
     for (const char* title : {"INTRO to tools", "Downloads page", "Final"})
-        QCOMPARE(entryNamed(page.get(), title)->gate, quiz);
-    QCOMPARE(entryNamed(page.get(), "Bonus")->gate, final);
+        QCOMPARE(gateOf(title), QStringLiteral("Quiz One"));
+    QCOMPARE(gateOf("Bonus"), QStringLiteral("Final"));
 }
 
 void TestContents::passedExamsFromTheUserRecord()
 {
     // The fixture's record lists Quiz One in upper case while its "_id" is lower case: not passed.
     showFixture();
-    QVERIFY(!entryNamed<WExam>(page.get(), "Quiz One")->passed);
-    QVERIFY(!entryNamed<WExam>(page.get(), "Final")->passed);
+    QVERIFY(!entryNamed<WExam>(page.get(), "Quiz One")->entry.passed);
+    QVERIFY(!entryNamed<WExam>(page.get(), "Final")->entry.passed);
 
     showFixture(QJsonObject{{"exams", QJsonArray{"a00000000000000000000004", "unrelated"}}});
-    QVERIFY(entryNamed<WExam>(page.get(), "Quiz One")->passed);
-    QVERIFY(!entryNamed<WExam>(page.get(), "Final")->passed);
+    QVERIFY(entryNamed<WExam>(page.get(), "Quiz One")->entry.passed);
+    QVERIFY(!entryNamed<WExam>(page.get(), "Final")->entry.passed);
 }
 
 void TestContents::search_data()
@@ -449,7 +453,7 @@ void TestContents::search()
     for (WSearch* item : pageItems(page.get()))
         if (qobject_cast<WSegment*>(item) && item->isVisible()) visibleSegments << item->name;
     for (WContent* entry : allEntries(page.get()))
-        if (entry->isVisible()) visibleEntries << entry->title;
+        if (entry->isVisible()) visibleEntries << entry->entry.title;
     QCOMPARE(visibleSegments, segments);
     QCOMPARE(visibleEntries, entries);
     // Searching never opens or closes a segment.
@@ -473,7 +477,7 @@ void TestContents::searchFieldLowerCasesTheQuery()
     // Closing the search shows everything again.
     page->CloseButton()->click();
     for (WContent* entry : allEntries(page.get()))
-        QVERIFY2(!entry->isHidden(), qPrintable(entry->title));
+        QVERIFY2(!entry->isHidden(), qPrintable(entry->entry.title));
     QVERIFY(segmentNamed(page.get(), "advanced")->isVisible());
 }
 
@@ -548,8 +552,8 @@ void TestContents::clicksAskTheWindowToOpen()
     // Without the window's hook a click is dropped, not a crash.
     release(entryNamed(page.get(), "Welcome"), Qt::LeftButton);
 
-    QList<WContent*> opened;
-    page->openEntry = [&](WContent* entry) { opened << entry; };
+    QList<QByteArray> opened;
+    connect(page.get(), &SCourse::EntryClicked, this, [&](const CourseEntry& entry) { opened << entry.id; });
     openAll(page.get());
     WContent* welcome = entryNamed(page.get(), "Welcome");
     WContent* reading = entryNamed(page.get(), "Reading");
@@ -559,7 +563,7 @@ void TestContents::clicksAskTheWindowToOpen()
     release(reading->findChild<QLabel*>("name"), Qt::LeftButton);
     release(quiz, Qt::LeftButton);
     release(quiz, Qt::RightButton);
-    QCOMPARE(opened, QList<WContent*>({welcome, reading, quiz}));
+    QCOMPARE(opened, QList<QByteArray>({welcome->entry.id, reading->entry.id, quiz->entry.id}));
     // The page only asks: the window decides about selection.
     QVERIFY(!welcome->selected);
 }
@@ -620,8 +624,8 @@ void TestContents::menuByFileLength()
     showFixture();
     settings->vlow = vlow;
     auto* media = entryNamed<WMedia>(page.get(), title);
-    if (normalLength >= 0) writeFile(folder->filePath(media->FileName(0)), normalLength);
-    if (lowLength >= 0) writeFile(folder->filePath(media->FileName(1)), lowLength);
+    if (normalLength >= 0) writeFile(folder->filePath(media->entry.FileName(0)), normalLength);
+    if (lowLength >= 0) writeFile(folder->filePath(media->entry.FileName(1)), lowLength);
     std::unique_ptr<QMenu> menu(media->NewMenu(nullptr));
     QCOMPARE(menuTexts(menu.get()), entries);
     for (QAction* action : menu->actions())
@@ -631,10 +635,18 @@ void TestContents::menuByFileLength()
 void TestContents::menuActionsReachTheWindow()
 {
     showFixture();
-    QList<QPair<WMedia*, int>> added;
-    page->addDownload = [&](WMedia* entry, int variant) { added.append({entry, variant}); };
-    auto* welcome = entryNamed<WMedia>(page.get(), "Welcome");
-    auto* podcast = entryNamed<WMedia>(page.get(), "Podcast");
+    // The side panel passes the page's requests on to the window unchanged.
+    WSide side;
+    side.Init();
+    QList<QPair<QByteArray, int>> added;
+    connect(&side, &WSide::AddDownload, this, [&](const CourseEntry& entry, int variant) {
+        added.append({entry.id, variant});
+    });
+    side.ShowCourse(QDir(folder->path()), course.value("info").toObject(), course.value("contents").toArray(),
+                    QJsonObject());
+    const auto entryOnSide = [&](const char* title) { return entryNamed<WMedia>(side.Contents(), title); };
+    auto* welcome = entryOnSide("Welcome");
+    auto* podcast = entryOnSide("Podcast");
 
     std::unique_ptr<QMenu> menu(welcome->NewMenu(nullptr));
     menuAction(menu.get(), "Add to Download List")->trigger();
@@ -643,16 +655,17 @@ void TestContents::menuActionsReachTheWindow()
     menuAction(menu.get(), "Add to Download List")->trigger();
     menu.reset(podcast->NewMenu(nullptr));
     menuAction(menu.get(), "Add to Download List")->trigger();
-    QCOMPARE(added, (QList<QPair<WMedia*, int>>{{welcome, 0}, {welcome, 1}, {podcast, 0}}));
+    QCOMPARE(added, (QList<QPair<QByteArray, int>>{
+                        {welcome->entry.id, 0}, {welcome->entry.id, 1}, {podcast->entry.id, 0}}));
 }
 
 void TestContents::deleteAsksFirst()
 {
     showFixture();
-    QList<WMedia*> deleted;
-    page->deleteFiles = [&](WMedia* entry) { deleted << entry; };
+    QList<QByteArray> deleted;
+    connect(page.get(), &SCourse::DeleteFiles, this, [&](const CourseEntry& entry) { deleted << entry.id; });
     auto* welcome = entryNamed<WMedia>(page.get(), "Welcome");
-    writeFile(folder->filePath(welcome->FileName(0)), 1184);
+    writeFile(folder->filePath(welcome->entry.FileName(0)), 1184);
 
     const auto askAndAnswer = [&](const QString& answer) {
         std::unique_ptr<QMenu> menu(welcome->NewMenu(nullptr));
@@ -679,7 +692,7 @@ void TestContents::deleteAsksFirst()
     askAndAnswer("Cancel");
     QVERIFY(deleted.isEmpty());
     askAndAnswer("Delete File");
-    QCOMPARE(deleted, QList<WMedia*>({welcome}));
+    QCOMPARE(deleted, QList<QByteArray>({welcome->entry.id}));
 }
 
 void TestContents::descriptionLinksOpenOnlyWebAndMail()

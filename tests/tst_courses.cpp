@@ -10,6 +10,7 @@
 #include "library/WCourse.h"
 #include "library/WSide.h"
 #include "store/Settings.h"
+#include "store/StoreErrors.h"
 #include "support/Dialogs.h"
 #include "support/TestData.h"
 #include "widgets/BButton.h"
@@ -502,11 +503,13 @@ void TestCourses::deleteCourseKeepsFilesAndReloads()
 void TestCourses::failingQueryShowsDatabaseError()
 {
     QSqlQuery("DROP TABLE courses");
-    SCourses page(nullptr);
+    // The page tells the store's error channel, which the window shows as the database-error dialog.
+    QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
+    SCourses page;
     QVERIFY(!page.Load());
     QVERIFY(page.isHidden());
-    QCOMPARE(Dialogs::Open().size(), 1);
-    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains("no such table: courses"));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.first().first().value<QSqlError>().text().contains("no such table: courses"));
 }
 
 void TestCourses::packageReader_data()
@@ -680,14 +683,14 @@ void TestCourses::addingIsOneTransaction()
     QCOMPARE(courseRows(), 0);
     QVERIFY(!QFileInfo::exists(base + "/000000000000000000000001"));
 
-    WSide side(nullptr);
+    QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
+    WSide side;
     QVERIFY(!side.AddCourses(file, base));
     QCOMPARE(courseRows(), 0);
-    QCOMPARE(Dialogs::Open().size(), 1);
-    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains("refused"));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.first().first().value<QSqlError>().text().contains("refused"));
 
     // Once the cause is gone the same file adds both.
-    Dialogs::CloseAll();
     QVERIFY(QSqlQuery().exec("DROP TRIGGER refuse"));
     QVERIFY(side.AddCourses(file, base));
     QCOMPARE(courseRows(), 2);

@@ -2,7 +2,7 @@
 // tools/session.sh and download hosts answered by the stand-in service.
 
 #include "engine/Decoder.h"
-#include "library/WMedia.h"
+#include "library/CourseContents.h"
 #include "store/Settings.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
@@ -44,29 +44,30 @@ public:
         clock.start();
         connect(
             &engine, &Decoder::Started, this,
-            [this](WMedia* entry, int w, int h) {
-                add("Started", {w, h}, entry);
+            [this](const RunId& run, int w, int h) {
+                started = run;
+                add("Started", {w, h});
             },
             Qt::QueuedConnection);
         connect(
-            &engine, &Decoder::Downloading, this, [this](int t) { add("Downloading", {t}); },
+            &engine, &Decoder::Downloading, this, [this](const RunId&, int t) { add("Downloading", {t}); },
             Qt::QueuedConnection);
         connect(
             &engine, &Decoder::Loading, this,
-            [this](double p, const QString& text) {
+            [this](const RunId&, double p, const QString& text) {
                 add("Loading", {p, text});
             },
             Qt::QueuedConnection);
         connect(
             &engine, &Decoder::Playing, this,
-            [this](int s, bool seeked) {
+            [this](const RunId&, int s, bool seeked) {
                 add("Playing", {s, seeked});
                 if (s == -1) this->engine.SetPlaying(1);
             },
             Qt::QueuedConnection);
         connect(
             &engine, &Decoder::Paint, this,
-            [this](AVFrame* frame) {
+            [this](const RunId&, AVFrame* frame) {
                 const qint64 ms = frame->pts * 1000 * frame->time_base.num / qMax(frame->time_base.den, 1);
                 add("Paint", {frame->width, frame->height, ms, frame->format});
                 av_frame_free(&frame);
@@ -74,7 +75,7 @@ public:
             Qt::QueuedConnection);
         connect(
             &engine, &Decoder::Error, this,
-            [this](int code, int value, const QString& text) {
+            [this](const RunId&, int code, int value, const QString& text) {
                 add("Error", {code, value, text});
             },
             Qt::QueuedConnection);
@@ -120,12 +121,11 @@ public:
     }
 
     QList<Event> events;
-    WMedia* started = nullptr;
+    RunId started; // of the last run that started
 
 private:
-    void add(const char* signal, const QVariantList& args, WMedia* entry = nullptr)
+    void add(const char* signal, const QVariantList& args)
     {
-        if (entry) started = entry;
         events.append({QLatin1String(signal), args, clock.elapsed()});
     }
 
@@ -175,8 +175,11 @@ private slots:
 private:
     // Stores stream as the media file of a new entry in the course folder (kind-3 header, only the first
     // `limit` bytes of the stream when limit >= 0) and publishes it on the stand-in's download hosts.
-    WMedia* place(const QString& stream, qint64 limit = -1, int kind = 3, const QByteArray& lid = packageId);
-    QString filePath(const WMedia* entry) const;
+    CourseEntry place(const QString& stream, qint64 limit = -1, int kind = 3,
+                      const QByteArray& lid = packageId);
+    QString filePath(const CourseEntry& entry) const;
+    // Queues a run of the entry in the test's course with the settings as they are now.
+    int open(const CourseEntry& entry);
     QJsonArray downloads();
 
     TestData data;
@@ -194,7 +197,6 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<Decoder> engine;
     std::unique_ptr<Recorder> recorder;
-    QList<WMedia*> entries;
     int nextEntry = 100;
 };
 
@@ -248,9 +250,6 @@ void TestDecoder::init()
     folder = std::make_unique<QTemporaryDir>();
     engine = std::make_unique<Decoder>();
     recorder = std::make_unique<Recorder>(*engine);
-    engine->SetCourse(packageId, QDir(folder->path()),
-                      QStringLiteral(".velmora.test/%1/access/%2/")
-                          .arg(QLatin1String(packageId.toHex()), QLatin1String(courseId.toHex())));
     engine->SetViewSize(320, 240);
 }
 
@@ -259,27 +258,29 @@ void TestDecoder::cleanup()
     engine->Stop(true);
     engine.reset();
     recorder.reset();
-    qDeleteAll(entries);
-    entries.clear();
     folder.reset();
 }
 
-WMedia* TestDecoder::place(const QString& stream, qint64 limit, int kind, const QByteArray& lid)
+CourseEntry TestDecoder::place(const QString& stream, qint64 limit, int kind, const QByteArray& lid)
 {
-    auto* entry = new WMedia;
-    entries << entry;
-    entry->id = TestMedia::Identifier(nextEntry++);
-    entry->sizes[0] = QFileInfo(stream).size();
-    entry->masks[0] = 1;
-    if (limit != 0 && !TestMedia::Wrap(stream, filePath(entry), kind, lid, entry->id, limit)) return entry;
-    QFile::copy(stream, serveRoot + QStringLiteral("/media/") + QLatin1String(entry->id.toHex()) +
+    CourseEntry entry;
+    entry.id = TestMedia::Identifier(nextEntry++);
+    entry.sizes[0] = QFileInfo(stream).size();
+    entry.masks[0] = 1;
+    if (limit != 0 && !TestMedia::Wrap(stream, filePath(entry), kind, lid, entry.id, limit)) return entry;
+    QFile::copy(stream, serveRoot + QStringLiteral("/media/") + QLatin1String(entry.id.toHex()) +
                             QStringLiteral(".mp4"));
     return entry;
 }
 
-QString TestDecoder::filePath(const WMedia* entry) const
+QString TestDecoder::filePath(const CourseEntry& entry) const
 {
-    return QDir(folder->path()).filePath(entry->FileName(0));
+    return QDir(folder->path()).filePath(entry.FileName(0));
+}
+
+int TestDecoder::open(const CourseEntry& entry)
+{
+    return engine->Open(entry, {packageId, courseId, folder->path()}, RunSettings::From(*settings));
 }
 
 QJsonArray TestDecoder::downloads()
@@ -293,14 +294,14 @@ QJsonArray TestDecoder::downloads()
 
 void TestDecoder::completeFilePlaysToItsEndWithoutARequest()
 {
-    WMedia* entry = place(av);
-    engine->Open(entry);
+    const CourseEntry entry = place(av);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY2(r.waitFor("Playing", 20000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
              qPrintable(r.dump()));
     const int end = r.find("Playing", 0, [](const QVariantList& a) { return a[0].toInt() == -2; });
 
-    QCOMPARE(r.started, entry);
+    QCOMPARE(r.started.entry, entry.id);
     QCOMPARE(r.events[r.find("Started")].args, (QVariantList{320, 240}));
     QCOMPARE(r.events[r.find("Downloading")].args, QVariantList{4});
     QCOMPARE(r.find("Error"), -1);
@@ -353,7 +354,7 @@ void TestDecoder::headerIdentifiesTheEntry()
     QFETCH(bool, otherPackage);
     QFETCH(bool, otherEntry);
     QFETCH(int, error);
-    WMedia* entry = place(shortAv, -1, kind, otherPackage ? TestMedia::Identifier(77) : packageId);
+    const CourseEntry entry = place(shortAv, -1, kind, otherPackage ? TestMedia::Identifier(77) : packageId);
     if (otherEntry) {
         // The file stays where the entry's name puts it; only its header names another entry.
         QFile file(filePath(entry));
@@ -362,7 +363,7 @@ void TestDecoder::headerIdentifiesTheEntry()
             kind, otherPackage ? TestMedia::Identifier(77) : packageId, TestMedia::Identifier(78));
         QVERIFY(file.write(header) == header.size());
     }
-    engine->Open(entry);
+    open(entry);
     Recorder& r = *recorder;
     if (error) {
         QVERIFY(r.waitFor("Error", 10000));
@@ -387,12 +388,12 @@ void TestDecoder::unknownHeaderKindFailsBeforeAnyRequest()
 {
     QFETCH(int, firstByte);
     // A partial file: anything missing would be fetched if the kind were known.
-    WMedia* entry = place(av, 50000);
+    const CourseEntry entry = place(av, 50000);
     QFile file(filePath(entry));
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.putChar(char(firstByte)));
     file.close();
-    engine->Open(entry);
+    open(entry);
     QVERIFY(recorder->waitFor("Error", 10000));
     QCOMPARE(recorder->events[recorder->find("Error")].args[0].toInt(), 581);
     QCOMPARE(downloads().size(), 0);
@@ -410,16 +411,16 @@ void TestDecoder::unusableMediaFilesReportTheirCode()
 {
     QFETCH(QString, what);
     QFETCH(int, code);
-    WMedia* entry = place(shortAv, 0);
+    const CourseEntry entry = place(shortAv, 0);
     if (what == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(filePath(entry)));
     } else {
         QFile file(filePath(entry));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(TestMedia::Header(3, packageId, entry->id));
-        file.write(QByteArray(int(entry->sizes[0]), 'x'));
+        file.write(TestMedia::Header(3, packageId, entry.id));
+        file.write(QByteArray(int(entry.sizes[0]), 'x'));
     }
-    engine->Open(entry);
+    open(entry);
     QVERIFY(recorder->waitFor("Error", 10000));
     const QVariantList error = recorder->events[recorder->find("Error")].args;
     QCOMPARE(error[0].toInt(), code);
@@ -432,8 +433,8 @@ void TestDecoder::stopWhileWaitingForTheHeaderIsNoError()
 {
     // Nothing on disk and hosts that never deliver: the run waits for the header.
     QVERIFY(standIn.configure({{"dl_status", 404}}));
-    WMedia* entry = place(av, 0);
-    engine->Open(entry);
+    const CourseEntry entry = place(av, 0);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY(r.waitFor("Loading", 10000));
     QVERIFY(QTest::qWaitFor([&] { return downloads().size() >= 2; }, 10000));
@@ -446,18 +447,18 @@ void TestDecoder::stopWhileWaitingForTheHeaderIsNoError()
 
     // The engine is ready for the next entry.
     QVERIFY(standIn.reset());
-    WMedia* next = place(shortAv);
-    engine->Open(next);
+    const CourseEntry next = place(shortAv);
+    open(next);
     QVERIFY(r.waitFor("Started", 10000));
-    QCOMPARE(r.started, next);
+    QCOMPARE(r.started.entry, next.id);
 }
 
 void TestDecoder::seeksStayInsideThePlayableExtentAndEndTheReadersWait()
 {
     // A third of the file, and hosts that never deliver the rest.
     QVERIFY(standIn.configure({{"dl_status", 404}}));
-    WMedia* entry = place(big, QFileInfo(big).size() / 3);
-    engine->Open(entry);
+    const CourseEntry entry = place(big, QFileInfo(big).size() / 3);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY2(r.waitFor("Downloading", 10000), qPrintable(r.dump()));
     const int playable = r.events[r.find("Downloading")].args[0].toInt();
@@ -506,14 +507,14 @@ void TestDecoder::resumeStartsAtTheStoredPosition()
     settings->pcont = pcont;
     if (!complete) QVERIFY(standIn.configure({{"dl_status", 404}}));
     // About 18 s of the sound are on disk when it is partial.
-    WMedia* entry = place(sound, complete ? -1 : 300000);
+    const CourseEntry entry = place(sound, complete ? -1 : 300000);
     QSqlQuery row;
     row.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-    row.addBindValue(entry->id);
+    row.addBindValue(entry.id);
     row.addBindValue(stored);
     QVERIFY(row.exec());
 
-    engine->Open(entry);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY2(r.waitFor("Playing", 10000, 0, isPositive), qPrintable(r.dump()));
     const QVariantList first = r.events[r.find("Playing", 0, isPositive)].args;
@@ -523,8 +524,8 @@ void TestDecoder::resumeStartsAtTheStoredPosition()
 
 void TestDecoder::audioOnlyEntryHasNoPictureAndSeeksOnTheSound()
 {
-    WMedia* entry = place(sound);
-    engine->Open(entry);
+    const CourseEntry entry = place(sound);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY(r.waitFor("Started", 10000));
     QCOMPARE(r.events[r.find("Started")].args, (QVariantList{0, 0}));
@@ -543,8 +544,8 @@ void TestDecoder::audioOnlyEntryHasNoPictureAndSeeksOnTheSound()
 void TestDecoder::surroundSoundAtALowRatePlays()
 {
     // The graph converts 5.1 at 22,050 Hz to the stereo 48 kHz device.
-    WMedia* entry = place(surround);
-    engine->Open(entry);
+    const CourseEntry entry = place(surround);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY2(r.waitFor("Playing", 15000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
              qPrintable(r.dump()));
@@ -568,8 +569,8 @@ void TestDecoder::ratesThinThePictures()
     QFETCH(int, step);
     QFETCH(bool, longer);
     engine->SetRate(rate);
-    WMedia* entry = place(longer ? av : shortAv);
-    engine->Open(entry);
+    const CourseEntry entry = place(longer ? av : shortAv);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY2(r.waitFor("Playing", 20000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
              qPrintable(r.dump()));
@@ -596,8 +597,8 @@ void TestDecoder::ratesThinThePictures()
 
 void TestDecoder::videoWithoutSoundPlaysAtItsOwnSpeed()
 {
-    WMedia* entry = place(silent);
-    engine->Open(entry);
+    const CourseEntry entry = place(silent);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY2(r.waitFor("Playing", 15000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
              qPrintable(r.dump()));
@@ -625,8 +626,8 @@ void TestDecoder::viewSizeChangesRescaleOnTheCpuPathOnly()
     QFETCH(bool, gpu);
     settings->vgpu = gpu;
     engine->SetViewSize(200, 200);
-    WMedia* entry = place(av);
-    engine->Open(entry);
+    const CourseEntry entry = place(av);
+    open(entry);
     Recorder& r = *recorder;
     QVERIFY(r.waitFor("Paint", 10000));
     const QVariantList first = r.events[r.find("Paint")].args;
@@ -655,20 +656,20 @@ void TestDecoder::stopAlsoStopsARunStillQueued()
 {
     // The engine is busy with an entry whose header never comes...
     QVERIFY(standIn.configure({{"dl_status", 404}}));
-    WMedia* waiting = place(av, 0);
-    engine->Open(waiting);
+    const CourseEntry waiting = place(av, 0);
+    open(waiting);
     Recorder& r = *recorder;
     QVERIFY(r.waitFor("Loading", 10000));
     // ...while two clicks follow quickly: the stop between them must stop both runs before it.
-    WMedia* skipped = place(shortAv);
-    WMedia* wanted = place(av);
-    engine->Open(skipped);
+    const CourseEntry skipped = place(shortAv);
+    const CourseEntry wanted = place(av);
+    open(skipped);
     engine->Stop(false);
-    engine->Open(wanted);
+    open(wanted);
     QVERIFY(r.waitFor("Started", 10000));
     QVERIFY(r.waitFor("Paint", 10000));
     QCOMPARE(r.count("Started"), 1);
-    QCOMPARE(r.started, wanted);
+    QCOMPARE(r.started.entry, wanted.id);
     // The skipped run never even began.
     int runs = 0;
     for (const Event& e : r.events)
@@ -680,17 +681,17 @@ void TestDecoder::stopAlsoStopsARunStillQueued()
 void TestDecoder::killedFetchLeavesAPrefixTheNextRunCompletes()
 {
     QVERIFY(standIn.configure({{"dl_rate", 400000}}));
-    WMedia* entry = place(big, 0);
+    const CourseEntry entry = place(big, 0);
     QFile source(big);
     QVERIFY(source.open(QIODevice::ReadOnly));
-    const QByteArray complete = TestMedia::Header(3, packageId, entry->id) + source.readAll();
+    const QByteArray complete = TestMedia::Header(3, packageId, entry.id) + source.readAll();
 
     const QString tool = QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play");
     const QStringList arguments{QStringLiteral("--folder"), folder->path(),
                                 QStringLiteral("--lid"),    QLatin1String(packageId.toHex()),
                                 QStringLiteral("--cid"),    QLatin1String(courseId.toHex()),
-                                QStringLiteral("--id"),     QLatin1String(entry->id.toHex()),
-                                QStringLiteral("--size"),   QString::number(entry->sizes[0])};
+                                QStringLiteral("--id"),     QLatin1String(entry.id.toHex()),
+                                QStringLiteral("--size"),   QString::number(entry.sizes[0])};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("http_proxy"), standIn.url());
     QProcess first;
@@ -729,18 +730,17 @@ void TestDecoder::killedFetchLeavesAPrefixTheNextRunCompletes()
 
 void TestDecoder::toolEndsWithTheErrorAndStatusOne()
 {
-    WMedia* entry = place(shortAv);
+    const CourseEntry entry = place(shortAv);
     QFile file(filePath(entry));
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.putChar(char(4)));
     file.close();
     const QString tool = QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play");
     QProcess run;
-    run.start(tool,
-              {QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"),
-               QLatin1String(packageId.toHex()), QStringLiteral("--cid"), QLatin1String(courseId.toHex()),
-               QStringLiteral("--id"), QLatin1String(entry->id.toHex()), QStringLiteral("--size"),
-               QString::number(entry->sizes[0])});
+    run.start(tool, {QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"),
+                     QLatin1String(packageId.toHex()), QStringLiteral("--cid"),
+                     QLatin1String(courseId.toHex()), QStringLiteral("--id"), QLatin1String(entry.id.toHex()),
+                     QStringLiteral("--size"), QString::number(entry.sizes[0])});
     QVERIFY(run.waitForFinished(30000));
     QCOMPARE(run.exitCode(), 1);
     const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
@@ -774,14 +774,14 @@ void TestDecoder::toolOptionsReachTheEngine()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, expected);
-    WMedia* entry = place(sound);
+    const CourseEntry entry = place(sound);
     QProcess run;
     run.start(QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play"),
               QStringList{QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"),
                           QLatin1String(packageId.toHex()), QStringLiteral("--cid"),
                           QLatin1String(courseId.toHex()), QStringLiteral("--id"),
-                          QLatin1String(entry->id.toHex()), QStringLiteral("--size"),
-                          QString::number(entry->sizes[0])} +
+                          QLatin1String(entry.id.toHex()), QStringLiteral("--size"),
+                          QString::number(entry.sizes[0])} +
                   options);
     QVERIFY(run.waitForFinished(30000));
     const QByteArray output = run.readAllStandardOutput();

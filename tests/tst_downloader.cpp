@@ -395,7 +395,7 @@ void TestDownloader::hostServesHeaderOfAskedKind()
 void TestDownloader::completeFileSendsNoRequest()
 {
     open(complete_[3]);
-    QVERIFY(downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QVERIFY(downloader_->ready);
     QVERIFY(!downloader_->busy);
     QCOMPARE(downloader_->bytes.load(), qint64(complete_[3].size()));
@@ -408,7 +408,7 @@ void TestDownloader::completeFileSendsNoRequest()
 void TestDownloader::partialKind3FileContinuesAtItsLength()
 {
     open(complete_[3].left(300000));
-    QVERIFY(downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QVERIFY(downloader_->ready);
     QVERIFY(fetchToEnd());
     QCOMPARE(downloader_->error.load(), 0);
@@ -444,7 +444,7 @@ void TestDownloader::olderKindContinuesWithItsKind()
 
     open(complete_[kind].left(length));
     // An older header may yet be replaced, so it is not read before the host has answered.
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QCOMPARE(downloader_->kind.load(), kind);
     QVERIFY(fetchToEnd());
     QVERIFY(downloader_->ready);
@@ -460,7 +460,7 @@ void TestDownloader::status500RestartsOlderKindAsKind3()
 {
     QVERIFY(standIn_.configure({{"dl_status", 500}, {"dl_status_times", 1}}));
     open(complete_[2].left(40000));
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QVERIFY(fetchToEnd());
     QCOMPARE(downloader_->error.load(), 0);
 
@@ -489,7 +489,7 @@ void TestDownloader::unknownKindFailsBeforeAnyRequest()
     content[0] = first;
     open(content);
     try {
-        downloader_->Prepare(entryName(), mediaLength, 1);
+        downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1);
         QFAIL("Prepare accepted an unknown header kind");
     } catch (const EX& error) {
         QCOMPARE(error.code, 581);
@@ -505,7 +505,7 @@ void TestDownloader::maskZeroUsesHostZeroOnly()
 {
     QVERIFY(standIn_.configure({{"dl_status", 404}, {"dl_status_times", 3}}));
     open({});
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 0));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 0));
     QVERIFY(fetchToEnd());
 
     QStringList hosts;
@@ -519,7 +519,7 @@ void TestDownloader::mask0x21UsesHostNames0And1And10And11()
 {
     QVERIFY(standIn_.configure({{"dl_status", 404}, {"dl_status_times", 4}}));
     open({});
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 0x21));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 0x21));
     QVERIFY(fetchToEnd());
 
     QStringList hosts;
@@ -545,7 +545,7 @@ void TestDownloader::redirectDropsTheHost()
                                 {"dl_status_times", 3},
                                 {"dl_status_hosts", QJsonArray{10, 11}}}));
     open({});
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 0x21));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 0x21));
     QVERIFY(fetchToEnd());
     QCOMPARE(downloader_->error.load(), 0);
 
@@ -565,7 +565,7 @@ void TestDownloader::redirectFromEveryHostEndsWith580()
 {
     QVERIFY(standIn_.configure({{"dl_redirect_hosts", QJsonArray{0, 1, 10, 11}}}));
     open({});
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 0x21));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 0x21));
     QVERIFY(fetchToEnd());
     QCOMPARE(downloader_->error.load(), 580);
     QVERIFY(!downloader_->ready);
@@ -577,7 +577,7 @@ void TestDownloader::statusAbove500EndsWithThatCode()
 {
     QVERIFY(standIn_.configure({{"dl_status", 583}}));
     open(complete_[3].left(200));
-    QVERIFY(downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QVERIFY(fetchToEnd());
     QCOMPARE(downloader_->error.load(), 583);
     QCOMPARE(downloads().size(), 1);
@@ -596,7 +596,7 @@ void TestDownloader::shortFirstAnswerIsNotReadyBeforeTheHeader()
         QMutexLocker lock(&seenMutex);
         seen.append({downloader->bytes.load(), downloader->ready.load()});
     };
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QVERIFY(fetchToEnd());
 
     QMutexLocker lock(&seenMutex);
@@ -650,7 +650,7 @@ void TestDownloader::faultyTransfersStillYieldTheExactFile()
         QMutexLocker lock(&seenMutex);
         lengths.append(file->size() == downloader->bytes ? downloader->bytes.load() : -1);
     };
-    downloader_->Prepare(entryName(), mediaLength, 1);
+    downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1);
     QVERIFY(fetchToEnd());
     QCOMPARE(downloader_->error.load(), 0);
     QVERIFY(downloader_->ready);
@@ -676,7 +676,7 @@ void TestDownloader::failureMessageFromTenthRequestWithOneHost()
 {
     QVERIFY(standIn_.configure({{"dl_status", 404}}));
     open({});
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
 
     // The wait after the tenth failure is 1.2 s; polling much finer than that sees the message appear
     // while the counter still stands at the failed request.
@@ -711,7 +711,7 @@ void TestDownloader::stopWhileWaitingEndsQuietly()
     QFETCH(QJsonObject, faults);
     QVERIFY(standIn_.configure(faults));
     open({});
-    QVERIFY(!downloader_->Prepare(entryName(), mediaLength, 1));
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QTRY_VERIFY_WITH_TIMEOUT(downloads().size() >= 1, fetchTimeoutMs);
 
     downloader_->stop = true;
@@ -735,7 +735,7 @@ void TestDownloader::tooLittleFreeSpaceFailsWith14()
     int value = -1;
     QString text;
     try {
-        downloader_->Prepare(entryName(), size, 1);
+        downloader_->Prepare(entryName() + QStringLiteral(".orvo"), size, 1);
     } catch (const EX& error) {
         QCOMPARE(error.code, 14);
         value = error.value;

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/WindowOnTop.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -441,7 +442,7 @@ void TestPlatform::onTop()
     const QRect geometry = window.geometry();
 
     for (bool on : {true, false}) {
-        platform().SetOnTop(&window, on);
+        WindowOnTop::Set(&window, on);
         QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         QCOMPARE(window.isVisible(), shown);
         QCOMPARE(window.windowState(), Qt::WindowStates(state));

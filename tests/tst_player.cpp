@@ -1,4 +1,5 @@
 #include "engine/Player.h"
+#include "engine/RunSettings.h"
 #include "store/Settings.h"
 #include "support/TestData.h"
 
@@ -177,7 +178,7 @@ Player::Output outputOn(const QString& adevice)
     QElapsedTimer t;
     t.start();
     do {
-        out = Player::Choose(settings);
+        out = Player::Choose(RunSettings::From(settings));
         if (out.device.deviceName() == adevice) break;
         QTest::qWait(50);
     } while (t.elapsed() < 5000);
@@ -429,7 +430,7 @@ void TestPlayer::choiceUsesTheNamedDeviceOrFallsBackToTheDefault()
         Settings stored;
         stored.Save(QStringLiteral("adevice"), QByteArrayLiteral("ci_out"));
     }
-    Player::Output out = Player::Choose(Settings());
+    Player::Output out = Player::Choose(RunSettings::From(Settings()));
     QCOMPARE(out.device.deviceName(), QStringLiteral("ci_out"));
     // The private sink prefers 48000 Hz, two channels, signed 16 bits.
     QCOMPARE(out.format.sampleRate(), 48000);
@@ -444,7 +445,7 @@ void TestPlayer::choiceUsesTheNamedDeviceOrFallsBackToTheDefault()
         stored.SaveInt(QStringLiteral("arate"), 44100);
         stored.Save(QStringLiteral("asample"), QByteArrayLiteral("Float"));
     }
-    out = Player::Choose(Settings());
+    out = Player::Choose(RunSettings::From(Settings()));
     QCOMPARE(out.device.deviceName(), QAudioDeviceInfo::defaultOutputDevice().deviceName());
     QCOMPARE(out.format.channelCount(), 1);
     QCOMPARE(out.format.sampleRate(), 44100);
@@ -462,7 +463,7 @@ void TestPlayer::soundPlaysInRealTimeAndPicturesFollowTheirSound()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(settings);
+    const Player::Output out = Player::Choose(RunSettings::From(settings));
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -506,7 +507,7 @@ void TestPlayer::queueHoldsThirtyOneFramesAndHaltFreesTheProducer()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(settings);
+    const Player::Output out = Player::Choose(RunSettings::From(settings));
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -544,7 +545,7 @@ void TestPlayer::pauseStopsTakingFramesAndLongPauseIsNoError()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(settings);
+    const Player::Output out = Player::Choose(RunSettings::From(settings));
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -586,7 +587,7 @@ void TestPlayer::seekWhilePausedShowsTheNewPictureAndStaysPaused()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(settings);
+    const Player::Output out = Player::Choose(RunSettings::From(settings));
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -717,7 +718,7 @@ void TestPlayer::deviceLostWhilePlayingIsAnAudioError()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(settings);
+    const Player::Output out = Player::Choose(RunSettings::From(settings));
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;

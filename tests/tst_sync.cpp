@@ -9,6 +9,7 @@
 #include "player/MError.h"
 #include "player/WMain.h"
 #include "store/Settings.h"
+#include "store/UserRecords.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "widgets/WDialog.h"
@@ -383,8 +384,8 @@ void TestSync::accessParametersInAddresses()
     QCOMPARE(Access::PathSegment(), build.toLower());
     QCOMPARE(Access::BodyField().toHex(), build.toLatin1().toLower());
     QCOMPARE(Access::Tail(), QByteArray(4, '\0'));
-    QCOMPARE(CourseSync::DownloadPrefix(lid, cid), QStringLiteral(".velmora.test/0123456789abcdef01234567/") +
-                                                       build + QStringLiteral("/89abcdef0123456789abcdef/"));
+    QCOMPARE(Access::DownloadPrefix(lid, cid), QStringLiteral(".velmora.test/0123456789abcdef01234567/") +
+                                                   build + QStringLiteral("/89abcdef0123456789abcdef/"));
     QCOMPARE(Access::DownloadPage(lid, cid),
              QStringLiteral("https://www.velmora.test/0123456789abcdef01234567/") + build +
                  QStringLiteral("/#89abcdef0123456789abcdef"));
@@ -399,20 +400,20 @@ void TestSync::accessParametersInAddresses()
 
 void TestSync::userRecordKeptWhole()
 {
-    QCOMPARE(CourseSync::LoadUserRecord(lid), QJsonObject());
+    QCOMPARE(UserRecords::Load(lid), QJsonObject());
     const QJsonObject first{{"exams", QJsonArray{"a"}}};
-    QVERIFY(CourseSync::StoreUserRecord(lid, first));
-    QCOMPARE(CourseSync::LoadUserRecord(lid), first);
+    QVERIFY(UserRecords::Store(lid, first));
+    QCOMPARE(UserRecords::Load(lid), first);
     const QJsonObject second{{"exams", QJsonArray{"a", "b"}}};
-    QVERIFY(CourseSync::StoreUserRecord(lid, second));
-    QCOMPARE(CourseSync::LoadUserRecord(lid), second);
+    QVERIFY(UserRecords::Store(lid, second));
+    QCOMPARE(UserRecords::Load(lid), second);
     // Another package has its own record; nothing but the records is left in the folder.
-    QCOMPARE(CourseSync::LoadUserRecord(cid), QJsonObject());
-    const QString folder = QFileInfo(CourseSync::UserRecordFile(lid)).absolutePath();
+    QCOMPARE(UserRecords::Load(cid), QJsonObject());
+    const QString folder = QFileInfo(UserRecords::File(lid)).absolutePath();
     QCOMPARE(filesUnder(folder), QStringList{QString::fromLatin1(lid.toHex()) + QStringLiteral(".json")});
     // A damaged file reads as no record instead of failing the opening.
-    QVERIFY(writeFile(CourseSync::UserRecordFile(lid), "{\"exams\": ["));
-    QCOMPARE(CourseSync::LoadUserRecord(lid), QJsonObject());
+    QVERIFY(writeFile(UserRecords::File(lid), "{\"exams\": ["));
+    QCOMPARE(UserRecords::Load(lid), QJsonObject());
 }
 
 // ---- Against the stand-in service ----
@@ -447,8 +448,8 @@ void TestSync::firstOpeningSendsStampZeroAndStoresDocuments()
     QVERIFY(row.last.toLongLong() >= before);
     const QJsonObject record{{"exams", QJsonArray{"222222222222222222222222"}}};
     QCOMPARE(win.UserRecord(), record);
-    QCOMPARE(CourseSync::LoadUserRecord(lid), record);
-    QCOMPARE(win.CourseFolder().absolutePath(), QDir(courseFolder).absolutePath());
+    QCOMPARE(UserRecords::Load(lid), record);
+    QCOMPARE(QDir(win.Place().folder).absolutePath(), QDir(courseFolder).absolutePath());
 }
 
 void TestSync::answerWithoutDocumentsKeepsTheRow()
@@ -476,7 +477,7 @@ void TestSync::answerWithoutDocumentsKeepsTheRow()
 void TestSync::answerThatIsNoJsonOpensStoredDocuments()
 {
     startService({{"refresh_body", "<html>maintenance</html>"}});
-    QVERIFY(CourseSync::StoreUserRecord(lid, QJsonObject{{"exams", QJsonArray{"x"}}}));
+    QVERIFY(UserRecords::Store(lid, QJsonObject{{"exams", QJsonArray{"x"}}}));
     const QByteArray info = R"({"name":"Stored"})";
     QVERIFY(addCourse(cid, courseFolder, info, "[]", 5));
     Win win;
@@ -487,7 +488,7 @@ void TestSync::answerThatIsNoJsonOpensStoredDocuments()
     QCOMPARE(readRow(cid).sync.toLongLong(), qint64(5));
     // The record is replaced by what the answer held: nothing.
     QCOMPARE(win.UserRecord(), QJsonObject());
-    QCOMPARE(CourseSync::LoadUserRecord(lid), QJsonObject());
+    QCOMPARE(UserRecords::Load(lid), QJsonObject());
 }
 
 void TestSync::offlineOpeningShowsNotice18()
@@ -496,7 +497,7 @@ void TestSync::offlineOpeningShowsNotice18()
     startService();
     service->stop();
     const QJsonObject record{{"exams", QJsonArray{"kept"}}};
-    QVERIFY(CourseSync::StoreUserRecord(lid, record));
+    QVERIFY(UserRecords::Store(lid, record));
     const QByteArray info = R"({"name":"Stored","img":"cover.png"})";
     const QByteArray contents = R"([{"type":"vid","img":"lesson.png"}])";
     QVERIFY(addCourse(cid, courseFolder, info, contents, 77));
@@ -563,7 +564,7 @@ void TestSync::secondCourseIgnoredWhileOpening()
     win.Course(lid, otherCid);
     QTRY_VERIFY(win.Side()->isEnabled());
     QVERIFY(win.CourseOpen());
-    QCOMPARE(win.CourseId(), cid);
+    QCOMPARE(win.Place().cid, cid);
     const QJsonArray sent = refreshes();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(QByteArray::fromBase64(sent.first().toObject().value("body").toString().toLatin1()).mid(26, 12),
@@ -686,20 +687,19 @@ void TestSync::deletingMediaFilesRemovesBothVariantsOnly()
     for (const QString& name : {id + ".orvo", id + "L.orvo", QStringLiteral("222222222222222222222222.orvo"),
                                 QStringLiteral("notes.txt")})
         QVERIFY(writeFile(courseFolder + QStringLiteral("/") + name, "x"));
-    WMedia entry;
+    CourseEntry entry;
     entry.id = QByteArray::fromHex(id.toLatin1());
-    QVERIFY(win.DeleteMediaFiles(&entry));
+    QVERIFY(win.DeleteMediaFiles(entry));
     const auto filesBeside = [this] { return QDir(courseFolder).entryList(QDir::Files, QDir::Name); };
     QCOMPARE(filesBeside(), QStringList({"222222222222222222222222.orvo", "notes.txt"}));
     // Files already gone are no failure; an entry without an identifier names no file at all.
-    QVERIFY(win.DeleteMediaFiles(&entry));
-    WMedia nameless;
-    QVERIFY(win.DeleteMediaFiles(&nameless));
+    QVERIFY(win.DeleteMediaFiles(entry));
+    QVERIFY(win.DeleteMediaFiles(CourseEntry()));
     QCOMPARE(filesBeside().size(), 2);
 
     // What cannot be removed is said, not ignored.
     QVERIFY(QDir().mkpath(courseFolder + QStringLiteral("/") + id + QStringLiteral("L.orvo/inside")));
-    QVERIFY(!win.DeleteMediaFiles(&entry));
+    QVERIFY(!win.DeleteMediaFiles(entry));
     auto* dialog = win.findChild<WDialog*>();
     QVERIFY(dialog);
     QString said;

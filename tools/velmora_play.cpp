@@ -2,19 +2,18 @@
 // of the engine as one JSON line: {"t": <ms since Open>, "signal": "<name>", "args": [...]}.
 // Exit status 0 after a clean stop, 1 after an Error (the last line), 2 for bad options.
 
-#include "app/CourseSync.h"
 #include "engine/Decoder.h"
-#include "library/WMedia.h"
+#include "library/CourseContents.h"
 #include "store/Database.h"
+#include "store/MetaStore.h"
 #include "store/Settings.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
@@ -59,10 +58,8 @@ int fail(const QString& text)
 
 int main(int argc, char* argv[])
 {
-    // The entry record is a widget; nothing is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora-play"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-play"));
 
     QCommandLineParser options;
     options.setApplicationDescription(
@@ -157,22 +154,16 @@ int main(int argc, char* argv[])
     settings.vlow = options.isSet(QStringLiteral("low"));
     settings.vgpu = options.isSet(QStringLiteral("gpu"));
     settings.pcont = resume >= 0;
-    if (resume >= 0) {
-        QSqlQuery row;
-        row.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-        row.addBindValue(id);
-        row.addBindValue(resume);
-        if (!row.exec()) return fail(QStringLiteral("cannot store the resume position"));
-    }
+    if (resume >= 0 && !MetaStore::SetPosition(id, resume))
+        return fail(QStringLiteral("cannot store the resume position"));
 
-    WMedia entry;
+    CourseEntry entry;
     entry.id = id;
     entry.sizes[0] = size;
     entry.sizes[1] = lowSize;
     entry.masks[0] = mask;
     entry.masks[1] = lowMask;
 
-    qRegisterMetaType<WMedia*>("WMedia*");
     qRegisterMetaType<AVFrame*>("AVFrame*");
     auto* engine = new Decoder;
     int status = 0;
@@ -191,7 +182,7 @@ int main(int argc, char* argv[])
 
     QObject::connect(
         engine, &Decoder::Started, &app,
-        [&](WMedia*, int width, int height) {
+        [&](const RunId&, int width, int height) {
             print("Started", {width, height});
             if (options.isSet(QStringLiteral("pause"))) engine->SetPlaying(0);
             trySeek();
@@ -200,20 +191,20 @@ int main(int argc, char* argv[])
         Qt::QueuedConnection);
     QObject::connect(
         engine, &Decoder::Downloading, &app,
-        [&](int t) {
+        [&](const RunId&, int t) {
             print("Downloading", {t});
             trySeek();
         },
         Qt::QueuedConnection);
     QObject::connect(
         engine, &Decoder::Loading, &app,
-        [&](double progress, const QString& text) {
+        [&](const RunId&, double progress, const QString& text) {
             print("Loading", {progress, text});
         },
         Qt::QueuedConnection);
     QObject::connect(
         engine, &Decoder::Playing, &app,
-        [&](int at, bool seeked) {
+        [&](const RunId&, int at, bool seeked) {
             print("Playing", {at, seeked});
             // As the window does: a run starts playing; the end of the stream ends this tool's work.
             if (at == -1) engine->SetPlaying(1);
@@ -223,7 +214,7 @@ int main(int argc, char* argv[])
         Qt::QueuedConnection);
     QObject::connect(
         engine, &Decoder::Paint, &app,
-        [&](AVFrame* frame) {
+        [&](const RunId&, AVFrame* frame) {
             const AVRational base = frame->time_base;
             const qint64 ms =
                 frame->pts == AV_NOPTS_VALUE || base.den == 0 ? -1 : frame->pts * 1000 * base.num / base.den;
@@ -233,19 +224,18 @@ int main(int argc, char* argv[])
         Qt::QueuedConnection);
     QObject::connect(
         engine, &Decoder::Error, &app,
-        [&](int code, int value, const QString& text) {
+        [&](const RunId&, int code, int value, const QString& text) {
             print("Error", {code, value, text});
             failed = true;
             finish(1);
         },
         Qt::QueuedConnection);
 
-    engine->SetCourse(lid, folder, CourseSync::DownloadPrefix(lid, cid));
     engine->SetViewSize(viewWidth, viewHeight);
     engine->SetRate(rate);
     engine->SetGain(gain);
     clock_.start();
-    engine->Open(&entry);
+    engine->Open(entry, {lid, cid, folder.absolutePath()}, RunSettings::From(settings));
     app.exec();
     engine->Stop(true);
     delete engine;

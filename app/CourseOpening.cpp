@@ -1,0 +1,137 @@
+#include "app/CourseOpening.h"
+
+#include "app/CourseSync.h"
+#include "app/Service.h"
+#include "library/CourseDocument.h"
+#include "store/CourseStore.h"
+#include "store/UserRecords.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+CourseOpening::CourseOpening(QNetworkAccessManager& manager, QObject* parent)
+    : QObject(parent), network(manager)
+{
+    qRegisterMetaType<CourseOpening::Course>("CourseOpening::Course");
+}
+
+bool CourseOpening::Start(const QByteArray& lid, const QByteArray& cid)
+{
+    if (busy) return false;
+    busy = true;
+    const int current = ++serial;
+    CourseStore::Row row;
+    const CourseStore::Found found = CourseStore::Find(lid, cid, row);
+    if (found != CourseStore::Found::Yes) {
+        busy = false;
+        if (found == CourseStore::Found::No)
+            emit Missing();
+        else
+            emit Failed(0);
+        return true;
+    }
+    // A relative folder would be resolved against wherever the process happens to run.
+    if (!row.path.isEmpty() && QDir::isRelativePath(row.path)) {
+        busy = false;
+        emit Refused(row.path);
+        return true;
+    }
+    place = {lid, cid, row.path};
+
+    QNetworkRequest request{QUrl(Service::Address())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply* answer = network.post(request, CourseSync::RefreshBody(lid, cid, row.sync));
+    connect(
+        answer, &QNetworkReply::finished, this,
+        [this, answer, info = row.info, data = row.data, current] { reply(answer, info, data, current); });
+    return true;
+}
+
+void CourseOpening::Cancel()
+{
+    ++serial;
+    busy = false;
+}
+
+void CourseOpening::reply(QNetworkReply* answer, const QByteArray& storedInfo, const QByteArray& storedData,
+                          int current)
+{
+    if (current != serial) return;
+    busy = false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300) {
+        emit Failed(status);
+        return;
+    }
+    Course course;
+    course.place = place;
+    course.info = CourseDocument::parseObject(storedInfo);
+    course.data = CourseDocument::parseArray(storedData);
+    course.user = UserRecords::Load(place.lid);
+    // A row without a storage folder would put pictures wherever the process happens to run.
+    hasFolder = !place.folder.isEmpty();
+    if (hasFolder) QDir(place.folder).mkpath(QStringLiteral("data"));
+
+    if (answer->error() != QNetworkReply::NoError) {
+        course.offline = int(answer->error());
+    } else {
+        const CourseSync::Reply refreshed = CourseSync::ReadReply(answer->readAll(), now);
+        if (refreshed.hasCourse) {
+            course.info = refreshed.info;
+            course.data = refreshed.data;
+            CourseStore::StoreDocuments(place.lid, place.cid, course.info, course.data, refreshed.stamp);
+        }
+        course.user = refreshed.user;
+        UserRecords::Store(place.lid, course.user);
+    }
+    CourseStore::SetLast(place.lid, place.cid, now);
+
+    emit Opened(course);
+    if (current != serial) return;
+    if (hasFolder) {
+        fetchPicture(course.info.value(QLatin1String("img")).toString(), true);
+        Images(course.data);
+    } else {
+        emit PictureReady();
+    }
+}
+
+void CourseOpening::Images(const QJsonArray& array)
+{
+    if (!hasFolder) return;
+    for (const QString& name : CourseDocument::picturePaths(array))
+        fetchPicture(name, false);
+}
+
+void CourseOpening::fetchPicture(const QString& name, bool coursePicture)
+{
+    const QString clean = CourseDocument::pictureName(name);
+    const QString folder = QDir::cleanPath(CourseDocument::picturesFolder(place.folder));
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + clean);
+    if (clean.isEmpty() || !path.startsWith(folder + QLatin1Char('/')) || QFile::exists(path)) {
+        if (coursePicture) emit PictureReady();
+        return;
+    }
+    const int current = serial;
+    QNetworkReply* answer = network.get(QNetworkRequest(QUrl(CourseSync::PictureAddress(clean))));
+    connect(answer, &QNetworkReply::finished, this, [this, answer, path, coursePicture, current] {
+        const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A 3xx comes without a network error; only a 2xx carries the picture. The file appears under its
+        // name only when complete, so a failed fetch leaves nothing and is tried at the next opening. A
+        // picture of a course closed meanwhile still belongs in that course's folder.
+        if (answer->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(answer->readAll());
+                file.commit();
+            }
+        }
+        if (coursePicture && current == serial) emit PictureReady();
+    });
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QString>
+#include <QVector>
+
+// The courses table. Failures of the statements whose failure matters are reported to StoreErrors.
+namespace CourseStore {
+
+struct Row
+{
+    QByteArray lid;
+    QByteArray cid;
+    QByteArray info; // compact JSON as stored
+    QByteArray data;
+    QString path;
+    qint64 sync = 0;
+};
+
+// Every course, the most recently opened first (lid, cid, path and info only); false when the query failed.
+bool List(QVector<Row>& rows);
+
+enum class Found
+{
+    Yes,
+    No,
+    Failed
+};
+// One course with its documents and stamp.
+Found Find(const QByteArray& lid, const QByteArray& cid, Row& row);
+
+// The course's stored contents document as stored; empty when there is none.
+QByteArray Contents(const QByteArray& lid, const QByteArray& cid);
+
+// Replaces both documents and the stamp after a refresh.
+bool StoreDocuments(const QByteArray& lid, const QByteArray& cid, const QJsonObject& info,
+                    const QJsonArray& data, qint64 stamp);
+// The time of the last opening, in ms since 1970, that orders the course list.
+bool SetLast(const QByteArray& lid, const QByteArray& cid, qint64 ms);
+void SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
+void Remove(const QByteArray& lid, const QByteArray& cid);
+
+struct NewCourse
+{
+    QByteArray cid;
+    QString name;
+    QJsonObject info;
+    QString path;
+};
+struct Added
+{
+    QStringList added;   // names of the courses written
+    QStringList present; // names of the courses already in the library, left as they were
+    QSqlError error;     // set when nothing was written because a statement failed
+};
+// Writes the courses of a package that are not in the library yet in one transaction, all or none:
+// data, sync and last stay empty, so the first opening fetches the documents.
+Added Add(const QByteArray& lid, const QVector<NewCourse>& courses);
+
+} // namespace CourseStore

@@ -1,0 +1,26 @@
+#include "store/MetaStore.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace MetaStore {
+
+int Position(const QByteArray& id)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next()) return 0;
+    return query.value(0).toInt();
+}
+
+bool SetPosition(const QByteArray& id, qint64 value)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    query.addBindValue(id);
+    query.addBindValue(value);
+    return query.exec();
+}
+
+} // namespace MetaStore

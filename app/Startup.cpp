@@ -212,6 +212,10 @@ QTranslator* InstallTranslation(Settings& settings)
         translator = nullptr;
     }
     settings.ltr = QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr");
+    // Dialogs and other top-level windows take the application's direction. Qt reads it from a key of
+    // its own that our translations lack, and resets it on each translator change, so it is set after
+    // installing. The main window and the side panel set theirs explicitly.
+    QApplication::setLayoutDirection(settings.ltr ? Qt::LeftToRight : Qt::RightToLeft);
     return translator;
 }
 

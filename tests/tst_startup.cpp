@@ -64,6 +64,8 @@ private slots:
     void databaseErrorBoxReturnsItsResult();
     void startupDialogsDeleteThemselves_data();
     void startupDialogsDeleteThemselves();
+    void dialogsFollowTheTranslationsDirection_data();
+    void dialogsFollowTheTranslationsDirection();
 };
 
 void TestStartup::initTestCase()
@@ -292,6 +294,49 @@ void TestStartup::startupDialogsDeleteThemselves()
     QVERIFY(seen.isNull());
     for (QWidget* widget : QApplication::allWidgets())
         QVERIFY(!qobject_cast<WDialog*>(widget));
+}
+
+void TestStartup::dialogsFollowTheTranslationsDirection_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("English: left to right") << "English" << Qt::LeftToRight;
+    QTest::newRow("Farsi: right to left") << "Farsi" << Qt::RightToLeft;
+}
+
+void TestStartup::dialogsFollowTheTranslationsDirection()
+{
+    QFETCH(QString, language);
+    QFETCH(Qt::LayoutDirection, direction);
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    settings.plang = language;
+    QTranslator* translator = Startup::InstallTranslation(settings);
+    QVERIFY(translator);
+    auto restore = qScopeGuard([translator] {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    // The side panel's rule.
+    QCOMPARE(settings.ltr ? Qt::LeftToRight : Qt::RightToLeft, direction);
+
+    // The main window keeps itself left to right whatever the language; the dialogs over it do not.
+    QWidget window;
+    window.setLayoutDirection(Qt::LeftToRight);
+    window.setGeometry(200, 150, 900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* dialog = new WDialog(&window);
+    QPushButton* later = dialog->Button(QStringLiteral("Later"));
+    QPushButton* restart = dialog->Button(QStringLiteral("Restart"));
+    dialog->Message(QStringLiteral("Language Change Restart."), true);
+    QCOMPARE(dialog->layoutDirection(), direction);
+    if (direction == Qt::LeftToRight)
+        QVERIFY(later->geometry().right() < restart->geometry().left());
+    else
+        QVERIFY(later->geometry().left() > restart->geometry().right());
 }
 
 QTEST_MAIN(TestStartup)

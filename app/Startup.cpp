@@ -16,6 +16,17 @@
 
 namespace Startup {
 
+namespace {
+// Start-up needs these answers before any event loop runs, so they run with exec; deleting on close
+// lets exec release the dialog as soon as its result is read, however it ends.
+WDialog* newBlockingDialog()
+{
+    auto* dialog = new WDialog(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}
+} // namespace
+
 void PrepareApplication()
 {
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
@@ -172,18 +183,21 @@ void ChooseLanguage(Settings& settings, const QString& languages)
         settings.SaveLanguage(names.first());
         return;
     }
-    WDialog dialog(nullptr);
-    dialog.Title(QLatin1String(Profile::AppName) + QStringLiteral(" Language"));
+    auto* dialog = newBlockingDialog();
+    dialog->Title(QLatin1String(Profile::AppName) + QStringLiteral(" Language"));
     auto* list = new QListWidget;
     list->addItems(names);
     list->setCurrentRow(LanguageRow(
         names, PreferredLanguage(QLatin1String(Profile::PreferredLanguage), QLocale::system().language())));
-    dialog.Body(list);
+    dialog->Body(list);
+    // The list goes with the dialog, however that ends, so the choice is followed as it changes.
+    QString chosen = list->currentItem() ? list->currentItem()->text() : QString();
+    QObject::connect(list, &QListWidget::currentTextChanged, dialog,
+                     [&chosen](const QString& text) { chosen = text; });
     // No translation is loaded yet, so the button's text is a plain literal.
-    dialog.Button(QStringLiteral("Select"), [&dialog] { dialog.setResult(1); });
-    dialog.exec();
-    const QListWidgetItem* item = list->currentItem();
-    settings.SaveLanguage(item ? item->text() : QString());
+    dialog->Button(QStringLiteral("Select"), [dialog] { dialog->setResult(1); });
+    dialog->exec();
+    settings.SaveLanguage(chosen);
 }
 
 QTranslator* InstallTranslation(Settings& settings)
@@ -198,15 +212,19 @@ QTranslator* InstallTranslation(Settings& settings)
         translator = nullptr;
     }
     settings.ltr = QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr");
+    // Dialogs and other top-level windows take the application's direction. Qt reads it from a key of
+    // its own that our translations lack, and resets it on each translator change, so it is set after
+    // installing. The main window and the side panel set theirs explicitly.
+    QApplication::setLayoutDirection(settings.ltr ? Qt::LeftToRight : Qt::RightToLeft);
     return translator;
 }
 
 int DatabaseErrorBox()
 {
-    WDialog dialog(nullptr);
-    dialog.Button(QStringLiteral("Close APP"), {});
-    dialog.Message(QStringLiteral("<div>") + QStringLiteral("DbErr.") + QStringLiteral("</div>"), false);
-    return dialog.exec();
+    auto* dialog = newBlockingDialog();
+    dialog->Button(QStringLiteral("Close APP"), {});
+    dialog->Message(QStringLiteral("<div>") + QStringLiteral("DbErr.") + QStringLiteral("</div>"), false);
+    return dialog->exec();
 }
 
 } // namespace Startup

@@ -26,8 +26,8 @@ int LanguageRow(const QStringList& names, const QString& preferred);
 QString PreferredLanguage(const QString& configured, QLocale::Language system);
 // Asks for the language on the very first start and stores it; a list of one name is stored without asking.
 void ChooseLanguage(Settings& settings, const QString& languages = QLatin1String(Profile::Languages));
-// Installs ":/qm/<language>", sets the help base and the direction flag; returns the translator
-// (owned by the caller), or null when none could be loaded.
+// Installs ":/qm/<language>", sets the help base, the direction flag and the direction of the
+// application's windows; returns the translator (owned by the caller), or null when none could be loaded.
 QTranslator* InstallTranslation(Settings& settings);
 
 // Shown when the database cannot be opened; returns the dialog's result.

@@ -1,6 +1,7 @@
 #include "player/MError.h"
 
 #include "app/Service.h"
+#include "player/MCard.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 MError::Message MError::Describe(int code, int value, const QString& text)
 {
@@ -113,25 +113,12 @@ MError::MError(QWidget* parent) : QFrame(parent)
 {
     red = QIcon(QStringLiteral(":/img/error.svg")).pixmap(80, 80);
     yellowIcon = QIcon(QStringLiteral(":/img/errory.svg")).pixmap(80, 80);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* inner = new QWidget;
-    inner->setMinimumSize(350, 210);
-    inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    outer->addWidget(inner);
-    auto* layout = new QVBoxLayout(inner);
-    layout->setSpacing(15);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addStretch();
+    auto* card = new MCard(this);
     icon = new QLabel;
     icon->setAlignment(Qt::AlignHCenter);
-    label = new QLabel;
+    card->Add(icon);
+    label = card->AddText();
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 14px"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    layout->addWidget(label);
 
     foot = new QWidget;
     foot->setObjectName(QStringLiteral("Foot"));
@@ -152,8 +139,7 @@ MError::MError(QWidget* parent) : QFrame(parent)
     for (QPushButton* button : {redownload, retry, retryCourse, goToExam, support, help})
         row->addWidget(button);
     footLayout->addWidget(buttons);
-    layout->addWidget(foot);
-    layout->addStretch();
+    card->Add(foot);
     connect(help, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl(Service::HelpUrl(helpPath))); });
     hide();

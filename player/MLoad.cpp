@@ -1,40 +1,25 @@
 #include "player/MLoad.h"
 
 #include "app/Service.h"
+#include "player/MCard.h"
 #include "widgets/WLoad.h"
 
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 MLoad::MLoad(QWidget* parent) : QFrame(parent)
 {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* inner = new QWidget;
-    inner->setMinimumSize(350, 210);
-    inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    outer->addWidget(inner);
-    auto* layout = new QVBoxLayout(inner);
-    layout->setSpacing(15);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addStretch();
+    auto* card = new MCard(this);
     ring = new WLoad(nullptr, 80, 9, 14, QColor(QStringLiteral("#06e69a")));
-    layout->addWidget(ring, 0, Qt::AlignCenter);
-    text = new QLabel;
-    text->setStyleSheet(QStringLiteral("font-size: 14px"));
-    text->setAlignment(Qt::AlignCenter);
+    card->Add(ring, Qt::AlignCenter);
+    text = card->AddText();
     text->hide();
-    layout->addWidget(text);
     help = new QPushButton(tr("Network Help"));
     help->setCursor(Qt::PointingHandCursor);
     help->hide();
-    layout->addWidget(help, 0, Qt::AlignCenter);
-    layout->addStretch();
+    card->Add(help, Qt::AlignCenter);
     connect(help, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(
             QUrl(QStringLiteral("https://") + Service::HelpBase() + QStringLiteral("/player/")));

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +62,10 @@ private slots:
     void versionNotice_data();
     void versionNotice();
     void databaseErrorBoxReturnsItsResult();
+    void startupDialogsDeleteThemselves_data();
+    void startupDialogsDeleteThemselves();
+    void dialogsFollowTheTranslationsDirection_data();
+    void dialogsFollowTheTranslationsDirection();
 };
 
 void TestStartup::initTestCase()
@@ -242,6 +248,95 @@ void TestStartup::databaseErrorBoxReturnsItsResult()
     // The button has no action, so the dialog ends rejected and that is the exit code.
     QCOMPARE(Startup::DatabaseErrorBox(), 0);
     QVERIFY(message.contains(QStringLiteral("DbErr.")));
+}
+
+void TestStartup::startupDialogsDeleteThemselves_data()
+{
+    QTest::addColumn<bool>("language");
+    QTest::addColumn<QString>("ending");
+    for (const bool language : {true, false}) {
+        const char* const dialog = language ? "language" : "database error";
+        // Deleting an open dialog is how the tests clear the screen, and what its owner may do.
+        for (const char* ending : {"button", "escape", "deleted"})
+            QTest::addRow("%s, %s", dialog, ending) << language << QString::fromLatin1(ending);
+    }
+}
+
+void TestStartup::startupDialogsDeleteThemselves()
+{
+    QFETCH(bool, language);
+    QFETCH(QString, ending);
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    QPointer<WDialog> seen;
+    QTimer::singleShot(0, [&] {
+        seen = qobject_cast<WDialog*>(QApplication::activeModalWidget());
+        QVERIFY(seen);
+        if (auto* list = seen->findChild<QListWidget*>()) list->setCurrentRow(0);
+        if (ending == QLatin1String("deleted")) {
+            delete seen;
+        } else if (ending == QLatin1String("escape")) {
+            QTest::keyClick(seen, Qt::Key_Escape);
+        } else {
+            const QString text = language ? QStringLiteral("Select") : QStringLiteral("Close APP");
+            for (QPushButton* button : seen->findChildren<QPushButton*>())
+                if (button->text() == text) button->click();
+        }
+    });
+    if (language) {
+        Startup::ChooseLanguage(settings);
+        // However the dialog ends, the row current at its end is the choice.
+        QCOMPARE(settings.plang, QStringLiteral("English"));
+    } else {
+        QCOMPARE(Startup::DatabaseErrorBox(), 0);
+    }
+    QVERIFY(seen.isNull());
+    for (QWidget* widget : QApplication::allWidgets())
+        QVERIFY(!qobject_cast<WDialog*>(widget));
+}
+
+void TestStartup::dialogsFollowTheTranslationsDirection_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("English: left to right") << "English" << Qt::LeftToRight;
+    QTest::newRow("Farsi: right to left") << "Farsi" << Qt::RightToLeft;
+}
+
+void TestStartup::dialogsFollowTheTranslationsDirection()
+{
+    QFETCH(QString, language);
+    QFETCH(Qt::LayoutDirection, direction);
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    settings.plang = language;
+    QTranslator* translator = Startup::InstallTranslation(settings);
+    QVERIFY(translator);
+    auto restore = qScopeGuard([translator] {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    // The side panel's rule.
+    QCOMPARE(settings.ltr ? Qt::LeftToRight : Qt::RightToLeft, direction);
+
+    // The main window keeps itself left to right whatever the language; the dialogs over it do not.
+    QWidget window;
+    window.setLayoutDirection(Qt::LeftToRight);
+    window.setGeometry(200, 150, 900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* dialog = new WDialog(&window);
+    QPushButton* later = dialog->Button(QStringLiteral("Later"));
+    QPushButton* restart = dialog->Button(QStringLiteral("Restart"));
+    dialog->Message(QStringLiteral("Language Change Restart."), true);
+    QCOMPARE(dialog->layoutDirection(), direction);
+    if (direction == Qt::LeftToRight)
+        QVERIFY(later->geometry().right() < restart->geometry().left());
+    else
+        QVERIFY(later->geometry().left() > restart->geometry().right());
 }
 
 QTEST_MAIN(TestStartup)

@@ -11,7 +11,8 @@ class QPushButton;
 class QVBoxLayout;
 
 // Frameless modal dialog: a title strip, a body and a row of buttons. Created on the heap for each
-// question; a button click closes it and it deletes itself.
+// question; a button click closes it and it deletes itself. As a top-level window it takes the
+// application's layout direction (start-up sets it from the translation), not its parent's.
 class WDialog : public QDialog
 {
     Q_OBJECT

@@ -87,6 +87,9 @@ void Database::migrate(const QString& folder)
         if (!old.open()) return;
         QSqlQuery rows(old);
         rows.exec(QStringLiteral("SELECT * FROM courses"));
+        // All rows or none: the old file is put aside only once every row it holds is here.
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
         QSqlQuery insert;
         insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
         while (rows.next()) {
@@ -97,6 +100,10 @@ void Database::migrate(const QString& folder)
         }
         rows.finish();
         old.close();
+        if (!db.commit()) {
+            db.rollback();
+            return;
+        }
     }
     // When the rename fails the next start migrates again; the inserts then change nothing.
     QFile::rename(oldPath, QDir(folder).filePath(BackupName(QDateTime::currentDateTime())));

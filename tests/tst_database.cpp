@@ -65,6 +65,7 @@ private slots:
     void unreadableVersionCountsAsEmpty();
     void oldCoursesAreTakenOver();
     void takeoverSkipsRowsAlreadyCopied();
+    void takeoverIsAllOrNothing();
     void backupNameFollowsLocalTime();
     void folderThatCannotBeCreatedFailsToOpen();
     void resetDeletesTheFileAndStartsTheProgram();
@@ -216,6 +217,31 @@ void TestDatabase::takeoverSkipsRowsAlreadyCopied()
     QCOMPARE(count(QStringLiteral("SELECT sync FROM courses WHERE sync IS NOT NULL")), 5);
     QVERIFY(!QFile::exists(oldPath));
     QCOMPARE(backups(data.folder()).size(), 1);
+}
+
+void TestDatabase::takeoverIsAllOrNothing()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    // The last row cannot be written and takes the whole write back with it.
+    QVERIFY(QSqlQuery().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON courses WHEN NEW.cid = "
+                                            "x'636363636363636363636363' BEGIN SELECT RAISE(ROLLBACK, "
+                                            "'refused'); END")));
+    TestData::closeDatabase();
+    const QString oldPath = QDir(data.folder()).filePath(QStringLiteral("qz.db"));
+    writeOldDatabase(oldPath, {id('a'), id('b'), id('c')});
+
+    QVERIFY(data.openDatabase());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM courses")), 0);
+    // Kept where it was, so the next start takes it over once the cause is gone.
+    QVERIFY(QFile::exists(oldPath));
+    QVERIFY(backups(data.folder()).isEmpty());
+
+    QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TRIGGER refuse")));
+    TestData::closeDatabase();
+    QVERIFY(data.openDatabase());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM courses")), 3);
+    QVERIFY(!QFile::exists(oldPath));
 }
 
 void TestDatabase::backupNameFollowsLocalTime()

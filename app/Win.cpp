@@ -323,7 +323,7 @@ void Win::Rate(int step)
         dialog->Button(tr("Understand"), [] {
             Settings& s = Settings::get();
             s.pratea = true;
-            s.SaveInt(QStringLiteral("pratea"), 1);
+            s.Store(QStringLiteral("pratea"));
         });
         dialog->Message(tr("Rate Computation."), true);
     }
@@ -372,8 +372,8 @@ void Win::closeWindow()
     opening->Cancel();
     StopEntry(false, true);
     Settings& settings = Settings::get();
-    settings.SaveInt(QStringLiteral("prate"), settings.prate);
-    settings.SaveInt(QStringLiteral("pgain"), settings.pgain);
+    settings.Store(QStringLiteral("prate"));
+    settings.Store(QStringLiteral("pgain"));
     QApplication::quit();
 }
 

@@ -4,6 +4,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <climits>
+#include <type_traits>
+#include <variant>
 
 namespace {
 Settings* current = nullptr;
@@ -33,6 +36,46 @@ int Settings::parseInt(const QByteArray& value)
     return ok ? v : 0;
 }
 
+namespace {
+
+// Every key of the record: its name in the table, the field it mirrors and, for numbers, the range a
+// stored value is clamped to. Loading and saving both go through it, so the two cannot disagree.
+struct Key
+{
+    const char* name;
+    std::variant<bool Settings::*, int Settings::*, QString Settings::*, QByteArray Settings::*> field;
+    int low = INT_MIN;
+    int high = INT_MAX;
+};
+
+const Key keys[] = {
+    {"plang", &Settings::plang},     {"ppause", &Settings::ppause},   {"pcont", &Settings::pcont},
+    {"prate", &Settings::prate},     {"pratea", &Settings::pratea},   {"pgain", &Settings::pgain},
+    {"pcache", &Settings::pcache, 1, 100},                            {"precs", &Settings::precs},
+    {"dlfrom", &Settings::dlfrom},   {"dltill", &Settings::dltill},   {"vlow", &Settings::vlow},
+    {"vhwd", &Settings::vhwd},       {"vgpu", &Settings::vgpu},       {"vapi", &Settings::vapi},
+    {"vquality", &Settings::vquality, 1, 3},                          {"adevice", &Settings::adevice},
+    {"arate", &Settings::arate},     {"asample", &Settings::asample}, {"amono", &Settings::amono},
+    {"aamp", &Settings::aamp},
+};
+
+const Key* findKey(const QString& name)
+{
+    for (const Key& key : keys)
+        if (name == QLatin1String(key.name)) return &key;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList Settings::Keys()
+{
+    QStringList names;
+    for (const Key& key : keys)
+        names << QLatin1String(key.name);
+    return names;
+}
+
 void Settings::load()
 {
     QSqlQuery rows;
@@ -40,52 +83,42 @@ void Settings::load()
     const int keyColumn = rows.record().indexOf(QStringLiteral("key"));
     const int valColumn = rows.record().indexOf(QStringLiteral("val"));
     while (rows.next()) {
-        const QString key = rows.value(keyColumn).toString();
+        const Key* key = findKey(rows.value(keyColumn).toString());
+        if (!key) continue;
         const QByteArray val = rows.value(valColumn).toByteArray();
-        const int number = parseInt(val);
-        const QString text = QString::fromUtf8(val);
-        // Keys are compared in this order; the first match decides.
-        if (key == QLatin1String("plang"))
-            plang = text;
-        else if (key == QLatin1String("ppause"))
-            ppause = number != 0;
-        else if (key == QLatin1String("pcont"))
-            pcont = number != 0;
-        else if (key == QLatin1String("prate"))
-            prate = number;
-        else if (key == QLatin1String("pratea"))
-            pratea = number != 0;
-        else if (key == QLatin1String("pgain"))
-            pgain = number;
-        else if (key == QLatin1String("pcache"))
-            pcache = std::max(1, std::min(number, 100));
-        else if (key == QLatin1String("precs"))
-            precs = val;
-        else if (key == QLatin1String("dlfrom"))
-            dlfrom = number;
-        else if (key == QLatin1String("dltill"))
-            dltill = number;
-        else if (key == QLatin1String("vlow"))
-            vlow = number != 0;
-        else if (key == QLatin1String("vhwd"))
-            vhwd = number != 0;
-        else if (key == QLatin1String("vgpu"))
-            vgpu = number != 0;
-        else if (key == QLatin1String("vapi"))
-            vapi = text;
-        else if (key == QLatin1String("vquality"))
-            vquality = std::max(1, std::min(number, 3));
-        else if (key == QLatin1String("adevice"))
-            adevice = text;
-        else if (key == QLatin1String("arate"))
-            arate = number;
-        else if (key == QLatin1String("asample"))
-            asample = text;
-        else if (key == QLatin1String("amono"))
-            amono = number;
-        else if (key == QLatin1String("aamp"))
-            aamp = number;
+        std::visit(
+            [&](auto field) {
+                using Type = std::decay_t<decltype(this->*field)>;
+                if constexpr (std::is_same_v<Type, bool>)
+                    this->*field = parseInt(val) != 0;
+                else if constexpr (std::is_same_v<Type, int>)
+                    this->*field = std::max(key->low, std::min(parseInt(val), key->high));
+                else if constexpr (std::is_same_v<Type, QString>)
+                    this->*field = QString::fromUtf8(val);
+                else
+                    this->*field = val;
+            },
+            key->field);
     }
+}
+
+bool Settings::Store(const QString& name)
+{
+    const Key* key = findKey(name);
+    if (!key) return false;
+    const QByteArray value = std::visit(
+        [this](auto field) -> QByteArray {
+            using Type = std::decay_t<decltype(this->*field)>;
+            if constexpr (std::is_same_v<Type, bool> || std::is_same_v<Type, int>)
+                return QByteArray::number(int(this->*field));
+            else if constexpr (std::is_same_v<Type, QString>)
+                return (this->*field).toUtf8();
+            else
+                return this->*field;
+        },
+        key->field);
+    Save(name, value);
+    return true;
 }
 
 void Settings::Save(const QString& key, const QByteArray& value)
@@ -104,5 +137,5 @@ void Settings::SaveInt(const QString& key, int value)
 void Settings::SaveLanguage(const QString& name)
 {
     plang = name;
-    Save(QStringLiteral("plang"), name.toUtf8());
+    Store(QStringLiteral("plang"));
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 // The user's preferences, mirrored from the "configs" table; one record per process.
 // Worker threads read single fields without locking: each is one aligned word or byte,
@@ -16,6 +17,10 @@ public:
     // The record created last; start-up creates one after the database is open.
     static Settings& get();
 
+    // Every key the record mirrors, in table order.
+    static QStringList Keys();
+    // Writes the field of a key as it is now, in the key's encoding; false for a key the record does not know.
+    bool Store(const QString& key);
     void Save(const QString& key, const QByteArray& value);
     void SaveInt(const QString& key, int value);
     void SaveLanguage(const QString& name);

@@ -40,6 +40,7 @@ private slots:
     void savingTwiceKeepsOneRowWithTheLaterValue();
     void valuesAreStoredAsTextBytes();
     void languageIsStoredAsUtf8();
+    void everyKeyStoresWhatItLoads();
 
 private:
     TestData* data = nullptr;
@@ -180,6 +181,63 @@ void TestSettings::languageIsStoredAsUtf8()
     QCOMPARE(rows(QStringLiteral("plang")), QList<QByteArray>{"Farsi"});
     Settings again;
     QCOMPARE(again.plang, QStringLiteral("Farsi"));
+}
+
+void TestSettings::everyKeyStoresWhatItLoads()
+{
+    // Values unlike every default, so a key that is stored under another key's name or in another
+    // encoding than it is read back in shows up.
+    Settings s;
+    s.plang = QStringLiteral("فارسی");
+    s.ppause = true;
+    s.pcont = false;
+    s.prate = 17;
+    s.pratea = true;
+    s.pgain = 33;
+    s.pcache = 9;
+    s.precs = QByteArray("\x00\x01\xfe", 3);
+    s.dlfrom = 22;
+    s.dltill = 6;
+    s.vlow = true;
+    s.vhwd = true;
+    s.vgpu = true;
+    s.vapi = QStringLiteral("OpenGL");
+    s.vquality = 3;
+    s.adevice = QStringLiteral("ci_out");
+    s.arate = 44100;
+    s.asample = QStringLiteral("Int32");
+    s.amono = 1;
+    s.aamp = 1;
+    const QStringList keys = Settings::Keys();
+    QCOMPARE(keys.size(), 20);
+    for (const QString& key : keys)
+        QVERIFY2(s.Store(key), qPrintable(key));
+    QVERIFY(!s.Store(QStringLiteral("colour")));
+    QVERIFY(rows(QStringLiteral("colour")).isEmpty());
+
+    Settings loaded;
+    QCOMPARE(loaded.plang, s.plang);
+    QCOMPARE(loaded.ppause, s.ppause);
+    QCOMPARE(loaded.pcont, s.pcont);
+    QCOMPARE(loaded.prate, s.prate);
+    QCOMPARE(loaded.pratea, s.pratea);
+    QCOMPARE(loaded.pgain, s.pgain);
+    QCOMPARE(loaded.pcache, s.pcache);
+    QCOMPARE(loaded.precs, s.precs);
+    QCOMPARE(loaded.dlfrom, s.dlfrom);
+    QCOMPARE(loaded.dltill, s.dltill);
+    QCOMPARE(loaded.vlow, s.vlow);
+    QCOMPARE(loaded.vhwd, s.vhwd);
+    QCOMPARE(loaded.vgpu, s.vgpu);
+    QCOMPARE(loaded.vapi, s.vapi);
+    QCOMPARE(loaded.vquality, s.vquality);
+    QCOMPARE(loaded.adevice, s.adevice);
+    QCOMPARE(loaded.arate, s.arate);
+    QCOMPARE(loaded.asample, s.asample);
+    QCOMPARE(loaded.amono, s.amono);
+    QCOMPARE(loaded.aamp, s.aamp);
+    QCOMPARE(rows(QStringLiteral("vgpu")), QList<QByteArray>{"1"});
+    QCOMPARE(rows(QStringLiteral("pcont")), QList<QByteArray>{"0"});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -21,11 +21,14 @@ Settings (per test, see standin.py):
     refresh_omit    list of answer keys to leave out ("sec", "crs", "lcn")
     img_status      answer pictures with this status; a 3xx also names a Location and carries a body
     img_drop        true: close the connection without answering a picture request
+    refresh_delay_ms, img_delay_ms
+                    wait this long before answering a refresh or a picture (a slow service)
 """
 
 import base64
 import json
 import struct
+import time
 from pathlib import Path
 from urllib.parse import unquote
 
@@ -78,6 +81,7 @@ def routes(core):
         expected = request.query.get("u", [""])[0].lower()
         if refresh.access.hex() != expected:
             return Response.text("the access field is not this build's identifier\n", 403)
+        time.sleep(float(settings.get("refresh_delay_ms", 0)) / 1000)
         if settings.get("refresh_drop"):
             return DROP
         if "refresh_status" in settings:
@@ -104,6 +108,7 @@ def routes(core):
 
     def answer_picture(request, context):
         settings = context.settings
+        time.sleep(float(settings.get("img_delay_ms", 0)) / 1000)
         if settings.get("img_drop"):
             return DROP
         if "img_status" in settings:

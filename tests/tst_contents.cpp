@@ -2,6 +2,7 @@
 #include "app/Shared.h"
 #include "app/Startup.h"
 #include "library/SCourse.h"
+#include "library/SearchRule.h"
 #include "library/WAction.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -146,6 +148,7 @@ private slots:
     void cleanupTestCase();
 
     void numbersAndSegments();
+    void publisherTextIsShownAsTyped();
     void entryLook();
     void entriesShareTheIconTable();
     void recordsCarryTheDocumentValues();
@@ -259,6 +262,50 @@ void TestContents::numbersAndSegments()
     QCOMPARE(qobject_cast<QLabel*>(intro->bodyLayout->itemAt(0)->widget())->objectName(),
              QStringLiteral("desc"));
     QVERIFY(!advanced->findChild<QLabel*>("desc"));
+}
+
+void TestContents::publisherTextIsShownAsTyped()
+{
+    // Anything that asked the network for a picture would knock here.
+    QTcpServer watcher;
+    QVERIFY(watcher.listen(QHostAddress::LocalHost));
+    const QString remote = QStringLiteral("http://127.0.0.1:%1/p.png").arg(watcher.serverPort());
+    const QString title = QStringLiteral("<b>x</b><img src=%1>").arg(remote);
+    const QJsonArray contents{
+        QJsonObject{{"_id", "b00000000000000000000001"}, {"type", "seg"}, {"stat", 1}, {"name", title}},
+        QJsonObject{{"_id", "b00000000000000000000002"},
+                    {"type", "vid"},
+                    {"stat", 1},
+                    {"name", title},
+                    {"desc", QStringLiteral("<p>see <img src=\"%1\"></p>").arg(remote)},
+                    {"cdn", QJsonArray{1, 0}},
+                    {"size", QJsonArray{10, 0}}}};
+    page->Show(QDir(folder->path()), QJsonObject{{"name", title}}, contents, QJsonObject());
+    openAll(page.get());
+    WContent* entry = allEntries(page.get()).value(0);
+    QVERIFY(entry);
+    entry->SetSelected(true);
+    page->show();
+    page->grab();
+
+    QCOMPARE(page->Title()->textFormat(), Qt::PlainText);
+    // Long titles are cut at the end; what shows is the characters as typed.
+    QVERIFY(page->Title()->text().startsWith(QStringLiteral("<b>x</b><img src=")));
+    auto* name = entry->findChild<QLabel*>("name");
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QVERIFY(name->text().contains(QStringLiteral("1. <b>x</b><img src=")));
+    // A tool tip that looks like markup would be rendered as markup; it shows the characters instead.
+    QVERIFY(name->toolTip().contains(title.toHtmlEscaped()));
+    WSegment* segment = segmentNamed(page.get(), SearchRule::Copy(title));
+    QVERIFY(segment);
+    auto* head = segment->head->findChild<QLabel*>("name");
+    QCOMPARE(head->textFormat(), Qt::PlainText);
+    QVERIFY(head->text().startsWith(QStringLiteral("<b>x</b><img src=")));
+    QVERIFY(entry->descLabel && entry->descLabel->isVisible());
+
+    QTest::qWait(200);
+    QVERIFY(!watcher.hasPendingConnections());
+    QVERIFY(!watcher.waitForNewConnection(0));
 }
 
 void TestContents::entryLook()

@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -158,6 +159,7 @@ private slots:
     void addingRejectsBadFilesAndWritesNothing_data();
     void addingRejectsBadFilesAndWritesNothing();
     void addingIsOneTransaction();
+    void addingToolStoresAnAbsoluteFolder();
     void emptyLibraryShowsWelcome();
     void openCourseReplacesTheListUntilShowCourses();
 
@@ -694,6 +696,23 @@ void TestCourses::addingIsOneTransaction()
     QVERIFY(QSqlQuery().exec("DROP TRIGGER refuse"));
     QVERIFY(side.AddCourses(file, base));
     QCOMPARE(courseRows(), 2);
+}
+
+void TestCourses::addingToolStoresAnAbsoluteFolder()
+{
+    // A script names the storage folder relative to where it runs; the row must not depend on that.
+    const QString file = writePackage(files->path(), packageBytes(lidA, {info("First", "", 1)}));
+    QProcess tool;
+    tool.setWorkingDirectory(files->path());
+    tool.start(QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-add"), {file, QStringLiteral("rel/Store")});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    QSqlQuery q("SELECT path FROM courses");
+    QVERIFY(q.next());
+    const QString stored = q.value(0).toString();
+    QCOMPARE(stored,
+             QDir(files->path()).absoluteFilePath("rel/Store/") + QString::fromLatin1(courseId(1).toHex()));
+    QVERIFY(QFileInfo(stored).isDir());
 }
 
 void TestCourses::emptyLibraryShowsWelcome()

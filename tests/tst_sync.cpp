@@ -4,12 +4,15 @@
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "app/Win.h"
+#include "library/SCourse.h"
 #include "library/WMedia.h"
 #include "library/WSide.h"
 #include "player/MError.h"
+#include "player/MLoad.h"
 #include "player/WMain.h"
 #include "store/Settings.h"
 #include "store/UserRecords.h"
+#include "support/Dialogs.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "widgets/WDialog.h"
@@ -181,6 +184,9 @@ private slots:
     void refusedCourseCanBeClickedAgain();
     void secondCourseIgnoredWhileOpening();
     void missingRowReturnsToTheList();
+    void relativeStoredFolderIsRefused();
+    void leavingDuringTheRefreshDropsItsAnswer();
+    void leavingDuringThePictureFetchKeepsEachCourseItsOwn();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
     void failedPictureLeavesNothing();
@@ -198,6 +204,8 @@ private:
     void waitForPictures(Win& win, int expected);
     // The refresh requests the service received.
     QJsonArray refreshes();
+    // Serves a course of the test package with empty documents.
+    void serveCourse(const QByteArray& course);
 
     TestData* data = nullptr;
     Settings* settings = nullptr;
@@ -275,6 +283,14 @@ void TestSync::open(Win& win, const QByteArray& course)
     }
     win.Course(lid, course);
     QTRY_VERIFY(win.Side()->isEnabled());
+}
+
+void TestSync::serveCourse(const QByteArray& course)
+{
+    const QJsonObject served{{"stamp", serviceStamp}, {"info", QJsonObject()}, {"data", QJsonArray()}};
+    QVERIFY(writeFile(root->filePath(QStringLiteral("courses/%1/%2.json")
+                                         .arg(QLatin1String(lid.toHex()), QLatin1String(course.toHex()))),
+                      QJsonDocument(served).toJson()));
 }
 
 QJsonArray TestSync::refreshes()
@@ -582,6 +598,79 @@ void TestSync::missingRowReturnsToTheList()
     QVERIFY(win.Main()->Error()->isHidden());
     QTest::qWait(100);
     QCOMPARE(refreshes().size(), 0);
+}
+
+void TestSync::relativeStoredFolderIsRefused()
+{
+    startService();
+    QVERIFY(addCourse(cid, QStringLiteral("courses/<b>mine</b>"), "{}"));
+    Win win;
+    win.Course(lid, cid);
+    QVERIFY(!win.CourseOpen());
+    QVERIFY(win.Side()->isEnabled());
+    QCOMPARE(Dialogs::Open().size(), 1);
+    // The folder as stored, shown as typed, and what to do about it.
+    const QString said = Dialogs::Text(Dialogs::Open().first());
+    QVERIFY2(said.contains(QStringLiteral("courses/&lt;b&gt;mine&lt;/b&gt;")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Course Folder Relative")), qPrintable(said));
+    QTest::qWait(100);
+    QCOMPARE(refreshes().size(), 0);
+    QVERIFY(readRow(cid).last.isNull());
+    QVERIFY(!QDir(QStringLiteral("courses")).exists());
+    Dialogs::CloseAll();
+}
+
+void TestSync::leavingDuringTheRefreshDropsItsAnswer()
+{
+    startService({{"refresh_delay_ms", 400}, {"refresh_crs", "never"}});
+    serveCourse(otherCid);
+    QVERIFY(addCourse(cid, courseFolder, compact(QJsonObject{{"name", "First"}}), "[]"));
+    const QString otherFolder = courseFolder + QStringLiteral("2");
+    QVERIFY(addCourse(otherCid, otherFolder, compact(QJsonObject{{"name", "Second"}}), "[]"));
+    Win win;
+    win.Course(lid, cid);
+    QVERIFY(win.CourseOpen());
+    win.CloseCourse();
+    QVERIFY(!win.CourseOpen());
+    win.Course(lid, otherCid);
+    QTRY_COMPARE(refreshes().size(), 2);
+    QTRY_VERIFY(win.Side()->isEnabled());
+    // Give the first answer every chance to arrive late.
+    QTest::qWait(600);
+    QCOMPARE(win.Place().cid, otherCid);
+    QCOMPARE(QDir(win.Place().folder).absolutePath(), QDir(otherFolder).absolutePath());
+    QCOMPARE(win.Side()->Contents()->Title()->text(), QStringLiteral("Second"));
+    // The course left before its answer came was never opened: nothing of it was written.
+    QVERIFY(readRow(cid).last.isNull());
+    QVERIFY(!readRow(otherCid).last.isNull());
+}
+
+void TestSync::leavingDuringThePictureFetchKeepsEachCourseItsOwn()
+{
+    startService({{"refresh_crs", "never"}, {"img_delay_ms", 500}});
+    serveCourse(otherCid);
+    QVERIFY(writeFile(root->filePath(QStringLiteral("img/first.png")), "first"));
+    QVERIFY(writeFile(root->filePath(QStringLiteral("img/second.png")), "second"));
+    QVERIFY(addCourse(cid, courseFolder, compact(QJsonObject{{"img", "first.png"}}), "[]"));
+    const QString otherFolder = courseFolder + QStringLiteral("2");
+    QVERIFY(addCourse(otherCid, otherFolder, compact(QJsonObject{{"img", "second.png"}}), "[]"));
+    Win win;
+    open(win, cid);
+    const QVariant firstLast = readRow(cid).last;
+    QVERIFY(!firstLast.isNull());
+    // Back and on to the other course while the first course's picture is still on its way.
+    win.CloseCourse();
+    open(win, otherCid);
+    QVERIFY(win.Main()->Load()->isVisible());
+    QTRY_VERIFY(QFile::exists(courseFolder + QStringLiteral("/data/first.png")));
+    QTest::qWait(50);
+    // The first course's picture went to its own folder and did not end the second one's wait.
+    QVERIFY(!QFile::exists(otherFolder + QStringLiteral("/data/first.png")));
+    QVERIFY(win.Main()->Load()->isVisible());
+    QTRY_VERIFY(QFile::exists(otherFolder + QStringLiteral("/data/second.png")));
+    QTRY_VERIFY(win.Main()->Load()->isHidden());
+    QCOMPARE(readRow(cid).last, firstLast);
+    QCOMPARE(win.Place().cid, otherCid);
 }
 
 void TestSync::picturesFetchedRecursivelyIntoData()

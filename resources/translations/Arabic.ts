@@ -524,6 +524,10 @@
         <source>Delete Failed.</source>
         <translation>تعذّر حذف الملفات:</translation>
     </message>
+    <message>
+        <source>Course Folder Relative %1.</source>
+        <translation>مجلد الدورة %1 ليس مسارًا كاملًا. اختر مجلدها من جديد عبر «تغيير موقع التخزين» في قائمة الدورة.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

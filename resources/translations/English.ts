@@ -524,6 +524,10 @@
         <source>Delete Failed.</source>
         <translation>The files could not be deleted:</translation>
     </message>
+    <message>
+        <source>Course Folder Relative %1.</source>
+        <translation>The course folder %1 is not a full path. Choose its folder again with “Change Storage Location” in the course’s menu.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

@@ -524,6 +524,10 @@
         <source>Delete Failed.</source>
         <translation>فایل‌ها حذف نشدند:</translation>
     </message>
+    <message>
+        <source>Course Folder Relative %1.</source>
+        <translation>پوشهٔ دوره %1 یک مسیر کامل نیست. پوشهٔ آن را با «تغییر محل ذخیره» در منوی دوره دوباره انتخاب کنید.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

@@ -524,6 +524,10 @@
         <source>Delete Failed.</source>
         <translation>فایلەکان نەسڕانەوە:</translation>
     </message>
+    <message>
+        <source>Course Folder Relative %1.</source>
+        <translation>بوخچەی خولەکە %1 ڕێڕەوێکی تەواو نییە. بە «گۆڕینی شوێنی هەڵگرتن» لە لیستی خولەکەدا دووبارە بوخچەکەی هەڵبژێرەوە.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

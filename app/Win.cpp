@@ -62,7 +62,6 @@ QStringList droppedFiles(const QMimeData* mime)
 }
 // The window is wide, with the side panel beside the player area, above this width.
 constexpr int narrowWidth = 650;
-constexpr int sideWidth = 350;
 constexpr int networkTimeoutMs = 60000;
 constexpr int tickMs = 1000;
 
@@ -279,7 +278,7 @@ void Win::applyLayout()
         side->setMaximumWidth(QWIDGETSIZE_MAX);
         grid->addWidget(side, 1, 0);
     } else {
-        side->setMaximumWidth(sideWidth);
+        side->setMaximumWidth(WSide::panelWidth);
         grid->addWidget(side, 0, 1);
     }
     main->SetNarrow(narrow);

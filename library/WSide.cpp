@@ -21,6 +21,8 @@ WSide::WSide(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("side"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The pages are laid out for this width; below the player area the window lifts the maximum.
+    setFixedWidth(panelWidth);
     setMinimumHeight(0);
     setLayoutDirection(Settings::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     layout = new QVBoxLayout(this);

@@ -17,6 +17,8 @@ class WSide : public QFrame
 {
     Q_OBJECT
 public:
+    static constexpr int panelWidth = 350;
+
     explicit WSide(QWidget* parent = nullptr);
 
     // Creates the pages that need the player area; called once the window has it.

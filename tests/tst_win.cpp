@@ -154,18 +154,22 @@ void TestWin::narrowLayout()
     QCOMPARE(win.size(), QSize(900, 600));
     QCOMPARE(cell(), QPoint(1, 0));
     QCOMPARE(win.Side()->maximumWidth(), 350);
+    // Beside the player area the panel is as wide as its pages are laid out for, not squeezed.
+    QTRY_COMPARE(win.Side()->width(), 350);
 
     win.resize(650, 600);
     QTRY_VERIFY(win.Narrow());
     QCOMPARE(cell(), QPoint(0, 1));
     QCOMPARE(win.Side()->maximumWidth(), QWIDGETSIZE_MAX);
     QVERIFY(win.Main()->Narrow());
+    QTRY_COMPARE(win.Side()->width(), win.width() - 2);
 
     win.resize(651, 600);
     QTRY_VERIFY(!win.Narrow());
     QCOMPARE(cell(), QPoint(1, 0));
     QCOMPARE(win.Side()->maximumWidth(), 350);
     QVERIFY(!win.Main()->Narrow());
+    QTRY_COMPARE(win.Side()->width(), 350);
 
     // The size grip follows the bottom-right corner.
     auto* grip = win.findChild<QSizeGrip*>();

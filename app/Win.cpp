@@ -1,10 +1,12 @@
 #include "app/Win.h"
 
 #include "app/Access.h"
+#include "app/PlaybackControl.h"
 #include "app/Service.h"
 #include "app/Shared.h"
 #include "app/WinInput.h"
 #include "engine/Decoder.h"
+#include "library/CourseDocument.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
@@ -93,6 +95,7 @@ Win::Win() : QFrame(nullptr)
     // that arrives at once finds the engine there.
     engine = new Decoder;
     opening = new CourseOpening(network, this);
+    playback = new PlaybackControl(*engine, this);
 
     grid = new QGridLayout(this);
     grid->setSpacing(1);
@@ -166,7 +169,7 @@ Win::Win() : QFrame(nullptr)
 void Win::connectEngine()
 {
     // Every signal names its run; one of a run the window has left is about an entry no longer open.
-    const auto mine = [this](const RunId& id) { return id.number == run && run != 0; };
+    const auto mine = [this](const RunId& id) { return id.number != 0 && id.number == playback->Run(); };
     connect(
         engine, &Decoder::Paint, this,
         [this, mine](const RunId& id, AVFrame* frame) {
@@ -208,7 +211,7 @@ void Win::connectEngine()
         Qt::QueuedConnection);
     connect(
         engine, &Decoder::Playing, this,
-        [this, mine](const RunId& id, int seconds, bool) {
+        [this, mine](const RunId& id, int seconds, bool seeked) {
             if (!mine(id)) return;
             if (seconds < 0) {
                 PlayPause(seconds == -1 ? 1 : 0);
@@ -216,6 +219,7 @@ void Win::connectEngine()
                 main->SetPanelVisible(true);
                 return;
             }
+            playback->Position(seconds, seeked);
             position = seconds;
             main->Foot()->SetPosition(seconds);
         },
@@ -334,13 +338,21 @@ void Win::VolumeChanged(int percent)
     engine->SetGain(percent / 100.0);
 }
 
+int Win::Run() const
+{
+    return playback->Run();
+}
+
 void Win::StopEntry(bool, bool closing)
 {
     PlayPause(0);
     if (hasCurrent) side->Contents()->Select(QByteArray());
     hasCurrent = false;
-    run = 0;
-    engine->Stop(closing);
+    // The engine stops also when no media entry is open: closing must end its thread in any case.
+    const QByteArray report = playback->Stop(closing);
+    position = 0;
+    main->Foot()->SetPosition(0);
+    Q_UNUSED(report);
 }
 
 bool Win::ExamActive()
@@ -536,6 +548,17 @@ bool Win::nativeEvent(const QByteArray& eventType, void* message, long* result)
 void Win::connectErrorActions()
 {
     MError* error = main->Error();
+    connect(error->RetryButton(), &QPushButton::clicked, this, [this] {
+        if (!lastMedia.id.isEmpty()) OpenEntry(lastMedia);
+    });
+    connect(error->RedownloadButton(), &QPushButton::clicked, this, [this] {
+        if (lastMedia.id.isEmpty()) return;
+        const CourseEntry entry = lastMedia;
+        if (DeleteMediaFiles(entry)) OpenEntry(entry);
+    });
+    connect(error->GoToExamButton(), &QPushButton::clicked, this, [this] {
+        if (hasGateExam) OpenEntry(gateExam);
+    });
     connect(error->RetryCourseButton(), &QPushButton::clicked, this, [this] {
         // After an offline opening the course is open: refreshing it again means opening it anew.
         const CoursePlace again = place;
@@ -597,14 +620,37 @@ void Win::OpenEntry(const CourseEntry& entry)
 {
     if ((hasCurrent && entry.id == current.id) || engine->PendingOpens() > 1 || ExamActive()) return;
     StopEntry(false, false);
+    main->Loading(0, QString());
+    const CourseContents& contents = side->Contents()->Contents();
+    hasGateExam = entry.gate >= 0 && entry.gate < contents.entries.size();
+    if (hasGateExam) gateExam = contents.entries.at(entry.gate);
+    if (!GatePassed(entry)) {
+        main->ShowError(5);
+        return;
+    }
     current = entry;
     hasCurrent = true;
     side->Contents()->Select(entry.id);
+    if (entry.kind == CourseEntry::Media) {
+        lastMedia = entry;
+        playback->Open(entry, place, RunSettings::From(Settings::get()));
+    }
+}
+
+bool Win::GatePassed(const CourseEntry& entry) const
+{
+    const CourseContents& contents = side->Contents()->Contents();
+    if (entry.gate < 0 || entry.gate >= contents.entries.size()) return true;
+    const CourseEntry& exam = contents.entries.at(entry.gate);
+    // Passed when the course was shown, or since then (the user record grows as exams are passed).
+    return exam.passed || userRecord.value(QLatin1String("exams"))
+                              .toArray()
+                              .contains(QJsonValue(CourseDocument::idText(exam.id)));
 }
 
 bool Win::DeleteMediaFiles(const CourseEntry& entry)
 {
-    if (hasCurrent && entry.id == current.id) StopEntry(false, false);
+    if (playback->HasEntry() && entry.id == playback->Entry().id) StopEntry(false, false);
     QStringList failed;
     for (int variant : {0, 1}) {
         const QString name = entry.FileName(variant);

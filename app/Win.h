@@ -12,6 +12,7 @@
 #include <QPoint>
 
 class Decoder;
+class PlaybackControl;
 class QGridLayout;
 class QSizeGrip;
 class QSqlError;
@@ -56,6 +57,8 @@ public:
     // Deletes both variants' media files of an entry in the course folder; a failure is said in a dialog.
     // False when a file stays.
     bool DeleteMediaFiles(const CourseEntry& entry);
+    // Whether the exam that gates the entry, if any, is passed.
+    bool GatePassed(const CourseEntry& entry) const;
     // Replaces the open course's user record and keeps it for the package (an exam was passed).
     void SetUserRecord(const QJsonObject& record);
 
@@ -72,8 +75,9 @@ public:
     const QJsonObject& UserRecord() const { return userRecord; }
     // The entry the window has open; null when none.
     const CourseEntry* CurrentEntry() const { return hasCurrent ? &current : nullptr; }
-    // The number of the engine run the window listens to; 0 before the first.
-    int Run() const { return run; }
+    // The number of the engine run the window listens to; 0 while no media entry is open.
+    int Run() const;
+    PlaybackControl* Playback() const { return playback; }
 
 protected:
     bool event(QEvent* event) override;
@@ -98,6 +102,7 @@ private:
     Decoder* engine = nullptr;
     QNetworkAccessManager network;
     CourseOpening* opening = nullptr;
+    PlaybackControl* playback = nullptr;
     QGridLayout* grid = nullptr;
     QSizeGrip* grip = nullptr;
     bool narrow = false;
@@ -110,8 +115,11 @@ private:
     // The open entry as a value: the contents page rebuilds its rows whenever a course opens.
     CourseEntry current;
     bool hasCurrent = false;
-    // Signals of any other engine run are for an entry the window has left.
-    int run = 0;
+    // The media entry opened last, kept after it stops for the error overlay's Retry and Redownload.
+    CourseEntry lastMedia;
+    // The exam that gates the entry asked for last; "Go to Exam" opens it.
+    CourseEntry gateExam;
+    bool hasGateExam = false;
 
     bool courseOpen = false;
     CoursePlace place;

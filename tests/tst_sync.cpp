@@ -647,7 +647,7 @@ void TestSync::leavingDuringTheRefreshDropsItsAnswer()
 
 void TestSync::leavingDuringThePictureFetchKeepsEachCourseItsOwn()
 {
-    startService({{"refresh_crs", "never"}, {"img_delay_ms", 500}});
+    startService({{"refresh_crs", "never"}, {"img_delay_ms", 600}});
     serveCourse(otherCid);
     QVERIFY(writeFile(root->filePath(QStringLiteral("img/first.png")), "first"));
     QVERIFY(writeFile(root->filePath(QStringLiteral("img/second.png")), "second"));
@@ -658,8 +658,10 @@ void TestSync::leavingDuringThePictureFetchKeepsEachCourseItsOwn()
     open(win, cid);
     const QVariant firstLast = readRow(cid).last;
     QVERIFY(!firstLast.isNull());
-    // Back and on to the other course while the first course's picture is still on its way.
+    // Back and on to the other course while the first course's picture is still on its way; the second
+    // course's picture takes longer, so the first one's arrives while the second course waits.
     win.CloseCourse();
+    QVERIFY(service->configure({{"img_delay_ms", 3000}}));
     open(win, otherCid);
     QVERIFY(win.Main()->Load()->isVisible());
     QTRY_VERIFY(QFile::exists(courseFolder + QStringLiteral("/data/first.png")));

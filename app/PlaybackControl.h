@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/WatchedRanges.h"
+#include "library/CourseContents.h"
+#include "library/CoursePlace.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class Decoder;
+struct RunSettings;
+
+// The window's part in playing a lesson: opens a media entry on the engine, follows the run's position
+// reports, keeps the watched ranges and, when the entry stops, stores its position and gives back its
+// viewing report. Plain values in and out; the window shows the results.
+class PlaybackControl : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PlaybackControl(Decoder& engine, QObject* parent = nullptr);
+
+    // Opens a media entry of the course; returns the run number its signals will carry.
+    int Open(const CourseEntry& entry, const CoursePlace& course, const RunSettings& settings);
+    // Stores the position of the open entry, closes the running range and stops the run (closing also
+    // ends the engine's thread). Returns the viewing report's payload, empty when nothing counts.
+    QByteArray Stop(bool closing);
+    // A position report of the open run: a jump closes the running range and starts the next.
+    void Position(int seconds, bool seeked);
+
+    bool HasEntry() const { return open; }
+    const CourseEntry& Entry() const { return entry; }
+    int Run() const { return run; }
+    int CurrentPosition() const { return position; }
+    const QVector<WatchedRanges::Range>& Ranges() const { return ranges; }
+
+    // The viewing report's payload: the entry identifier, then each range's two 16-bit big-endian units.
+    static QByteArray ViewingReport(const QByteArray& entryId, const QVector<WatchedRanges::Range>& ranges);
+
+private:
+    void closeRange();
+
+    Decoder& engine;
+    CourseEntry entry;
+    bool open = false;
+    int run = 0;
+    int position = 0;
+    int rangeStart = 0;
+    QVector<WatchedRanges::Range> ranges;
+};

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSizeGrip>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -76,9 +77,58 @@ void idle(WMain* main)
         main->Activity(false);
     QVERIFY(main->Head()->isHidden());
 }
+
+// Failures of the real SQLite driver, one of each error type a statement, a connection and a transaction
+// can give.
+enum class Failure
+{
+    Connection,
+    Statement,
+    Transaction
+};
+
+QSqlError failureOf(Failure failure, const QString& root)
+{
+    switch (failure) {
+    case Failure::Connection: {
+        const QString name = QStringLiteral("unreachable");
+        QSqlError error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(root + QStringLiteral("/no such folder/qz5.db"));
+            db.open();
+            error = db.lastError();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return error;
+    }
+    case Failure::Statement: {
+        QSqlQuery broken;
+        broken.exec(QStringLiteral("SELECT * FROM nowhere"));
+        return broken.lastError();
+    }
+    case Failure::Transaction: {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.commit();
+        return db.lastError();
+    }
+    }
+    return QSqlError();
+}
+
+// The database-error dialog's whole text: the kit's message label around the window's message, whose
+// error text is the database's message, a space when both are there, and the driver's.
+QString databaseErrorText(int type, const QSqlError& error)
+{
+    const QString both =
+        !error.databaseText().isEmpty() && !error.driverText().isEmpty() ? QStringLiteral(" ") : QString();
+    return QStringLiteral("<div><div>DB %1 Error.</div></div>").arg(type) + error.databaseText() + both +
+           error.driverText() + QStringLiteral("</div></div>");
+}
 } // namespace
 
 Q_DECLARE_METATYPE(WinInput::Action)
+Q_DECLARE_METATYPE(Failure)
 
 class TestWin : public QObject
 {
@@ -103,6 +153,7 @@ private slots:
     void rateWarningUntilUnderstood();
     void focusResumesWithPauseOnFocus();
     void closingStoresRateAndVolume();
+    void databaseErrorDialog_data();
     void databaseErrorDialog();
     void versionCheck_data();
     void versionCheck();
@@ -427,23 +478,35 @@ void TestWin::closingStoresRateAndVolume()
     QCOMPARE(stored(QStringLiteral("prate")), QByteArray("3"));
 }
 
+void TestWin::databaseErrorDialog_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("databaseSays");
+    QTest::newRow("connection") << Failure::Connection << 1 << "unable to open database file";
+    QTest::newRow("statement") << Failure::Statement << 2 << "no such table: nowhere";
+    QTest::newRow("transaction") << Failure::Transaction << 3 << "cannot commit - no transaction is active";
+}
+
 void TestWin::databaseErrorDialog()
 {
+    QFETCH(Failure, failure);
+    QFETCH(int, type);
+    QFETCH(QString, databaseSays);
     Win win;
     QVERIFY(!Win::DbError(QSqlError()));
     QVERIFY(Dialogs::Open().isEmpty());
 
-    QSqlQuery broken;
-    QVERIFY(!broken.exec(QStringLiteral("SELECT * FROM nowhere")));
-    QCOMPARE(broken.lastError().type(), QSqlError::StatementError);
-    QVERIFY(Win::DbError(broken.lastError()));
+    const QSqlError error = failureOf(failure, data->root());
+    QCOMPARE(int(error.type()), type);
+    QCOMPARE(error.databaseText(), databaseSays);
+    QVERIFY(!error.driverText().isEmpty());
+    QVERIFY(Win::DbError(error));
     const QList<WDialog*> dialogs = Dialogs::Open();
     QCOMPARE(dialogs.size(), 1);
-    const QString text = Dialogs::Text(dialogs.first());
-    QVERIFY2(text.contains(QStringLiteral("DB 2 Error.")) || text.contains(QStringLiteral(" 2")),
-             qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
-    QVERIFY(dialogs.first()->findChild<QPushButton*>());
+    QCOMPARE(Dialogs::Text(dialogs.first()), databaseErrorText(type, error));
+    QCOMPARE(dialogs.first()->parentWidget(), &win);
+    QVERIFY(Dialogs::Button(dialogs.first(), QStringLiteral("Reset APP")));
 }
 
 void TestWin::versionCheck_data()

@@ -4,6 +4,9 @@
 #include "app/Win.h"
 #include "app/WinInput.h"
 #include "engine/Decoder.h"
+#include "engine/RunSettings.h"
+#include "library/CourseContents.h"
+#include "library/CoursePlace.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WFoot.h"
@@ -16,6 +19,7 @@
 #include "support/Dialogs.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
+#include "support/TestMedia.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -23,6 +27,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,6 +39,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -128,6 +135,7 @@ QString databaseErrorText(int type, const QSqlError& error)
 } // namespace
 
 Q_DECLARE_METATYPE(WinInput::Action)
+Q_DECLARE_METATYPE(QEvent::Type)
 Q_DECLARE_METATYPE(Failure)
 
 class TestWin : public QObject
@@ -151,7 +159,8 @@ private slots:
     void onTopButton();
     void storedVolumeAndRateReachTheEngine();
     void rateWarningUntilUnderstood();
-    void focusResumesWithPauseOnFocus();
+    void focusPlaysAndPausesOnlyWithPauseOnFocus_data();
+    void focusPlaysAndPausesOnlyWithPauseOnFocus();
     void closingStoresRateAndVolume();
     void databaseErrorDialog_data();
     void databaseErrorDialog();
@@ -160,8 +169,15 @@ private slots:
     void mediaKeyReachesPlayPause();
 
 private:
+    // Starts a real playback run of a long lesson in the window's engine and waits until it plays. The
+    // window has opened no entry, so it ignores the run's signals; play and pause still reach the run.
+    void startRun(Win& win);
+
     TestData* data = nullptr;
     Settings* settings = nullptr;
+    QTemporaryDir media;
+    // Pictures only, so the run needs no sound device, and long enough not to end during a test.
+    QString lesson;
 };
 
 void TestWin::initTestCase()
@@ -172,6 +188,16 @@ void TestWin::initTestCase()
     QVERIFY2(QString::fromLatin1(Profile::ServiceUrl).startsWith(QLatin1String("http://")),
              "the window tests need the loopback build profile (tools/build.sh)");
     StandIn::clearProxy();
+
+    QVERIFY(media.isValid());
+    TestMedia::Clip clip;
+    clip.seconds = 30;
+    clip.videoSize = QStringLiteral("160x120");
+    clip.frameRate = 5;
+    clip.keyInterval = 5;
+    clip.sampleRate = 0;
+    lesson = media.filePath(QStringLiteral("lesson.mp4"));
+    QVERIFY(TestMedia::Make(lesson, clip));
 }
 
 void TestWin::init()
@@ -441,18 +467,66 @@ void TestWin::rateWarningUntilUnderstood()
     QVERIFY(Dialogs::Open().isEmpty());
 }
 
-void TestWin::focusResumesWithPauseOnFocus()
+void TestWin::startRun(Win& win)
 {
-    Win win;
-    settings->ppause = false;
-    idle(win.Main());
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&win, &activate);
-    QVERIFY(win.Main()->Head()->isHidden());
+    const QByteArray lid = TestMedia::Identifier(1);
+    CourseEntry entry;
+    entry.id = TestMedia::Identifier(2);
+    entry.sizes[0] = QFileInfo(lesson).size();
+    entry.masks[0] = 1;
+    const QString folder = data->root();
+    QVERIFY(TestMedia::Wrap(lesson, QDir(folder).filePath(entry.FileName(0)), 3, lid, entry.id));
 
-    settings->ppause = true;
-    QApplication::sendEvent(&win, &activate);
-    QVERIFY(win.Main()->Head()->isVisible());
+    bool started = false;
+    bool failed = false;
+    QObject receiver;
+    connect(win.Engine(), &Decoder::Started, &receiver, [&started] { started = true; });
+    connect(win.Engine(), &Decoder::Error, &receiver, [&failed] { failed = true; });
+    win.Engine()->Open(entry, {lid, TestMedia::Identifier(3), folder}, RunSettings::From(*settings));
+    QTRY_VERIFY(started || failed);
+    QVERIFY(!failed);
+}
+
+void TestWin::focusPlaysAndPausesOnlyWithPauseOnFocus_data()
+{
+    QTest::addColumn<bool>("ppause");
+    QTest::addColumn<bool>("playingBefore");
+    QTest::addColumn<QEvent::Type>("focus");
+    QTest::addColumn<bool>("playingAfter");
+    const QEvent::Type in = QEvent::WindowActivate;
+    const QEvent::Type out = QEvent::WindowDeactivate;
+    QTest::newRow("pause on focus: activation resumes a pause") << true << false << in << true;
+    QTest::newRow("pause on focus: activation keeps playing") << true << true << in << true;
+    QTest::newRow("pause on focus: deactivation pauses") << true << true << out << false;
+    QTest::newRow("pause on focus: deactivation keeps a pause") << true << false << out << false;
+    QTest::newRow("without: activation leaves a pause") << false << false << in << false;
+    QTest::newRow("without: activation leaves playing") << false << true << in << true;
+    QTest::newRow("without: deactivation leaves playing") << false << true << out << true;
+    QTest::newRow("without: deactivation leaves a pause") << false << false << out << false;
+}
+
+void TestWin::focusPlaysAndPausesOnlyWithPauseOnFocus()
+{
+    QFETCH(bool, ppause);
+    QFETCH(bool, playingBefore);
+    QFETCH(QEvent::Type, focus);
+    QFETCH(bool, playingAfter);
+    settings->ppause = false;
+    Win win;
+    // The window system's own activation comes first, so it cannot land in the middle of the test.
+    QVERIFY(QTest::qWaitForWindowActive(&win));
+    startRun(win);
+    if (QTest::currentTestFailed()) return;
+
+    QCOMPARE(win.PlayPause(playingBefore ? 1 : 0), playingBefore);
+    QCOMPARE(win.Playing(), playingBefore);
+    settings->ppause = ppause;
+    idle(win.Main());
+    QEvent event(focus);
+    QApplication::sendEvent(&win, &event);
+    QCOMPARE(win.Playing(), playingAfter);
+    // Only a play or pause reports activity: without the setting the hidden bars stay hidden.
+    QCOMPARE(win.Main()->Head()->isVisible(), ppause);
 }
 
 void TestWin::closingStoresRateAndVolume()

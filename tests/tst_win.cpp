@@ -16,6 +16,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "store/Settings.h"
+#include "store/StoreErrors.h"
 #include "support/Dialogs.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
@@ -164,6 +165,7 @@ private slots:
     void closingStoresRateAndVolume();
     void databaseErrorDialog_data();
     void databaseErrorDialog();
+    void storeFailureShowsOneDatabaseErrorDialog();
     void versionCheck_data();
     void versionCheck();
     void mediaKeyReachesPlayPause();
@@ -581,6 +583,17 @@ void TestWin::databaseErrorDialog()
     QCOMPARE(Dialogs::Text(dialogs.first()), databaseErrorText(type, error));
     QCOMPARE(dialogs.first()->parentWidget(), &win);
     QVERIFY(Dialogs::Button(dialogs.first(), QStringLiteral("Reset APP")));
+}
+
+void TestWin::storeFailureShowsOneDatabaseErrorDialog()
+{
+    Win win;
+    const QSqlError error = failureOf(Failure::Statement, data->root());
+    QVERIFY(StoreErrors::Report(error));
+    const QList<WDialog*> dialogs = Dialogs::Open();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(Dialogs::Text(dialogs.first()), databaseErrorText(2, error));
+    QCOMPARE(dialogs.first()->parentWidget(), &win);
 }
 
 void TestWin::versionCheck_data()

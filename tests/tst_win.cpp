@@ -25,6 +25,7 @@
 #include "widgets/WDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -35,6 +36,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QSqlDatabase>
@@ -133,6 +135,71 @@ QString databaseErrorText(int type, const QSqlError& error)
     return QStringLiteral("<div><div>DB %1 Error.</div></div>").arg(type) + error.databaseText() + both +
            error.driverText() + QStringLiteral("</div></div>");
 }
+
+// What the window must cope with as soon as it is on screen: the window system activates it, and the user
+// may press keys, click the extra buttons or close it at once.
+QList<QEvent*> eventsAtOnce()
+{
+    const auto press = [](int code) { return new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier); };
+    const auto release = [](Qt::MouseButton button) {
+        return new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button, Qt::NoButton,
+                               Qt::NoModifier);
+    };
+    return {new QEvent(QEvent::WindowActivate),
+            press(Qt::Key_Space),
+            press(Qt::Key_Left),
+            press(Qt::Key_Right),
+            release(Qt::BackButton),
+            release(Qt::ForwardButton),
+            new QCloseEvent};
+}
+
+// The window's events whose handling may call the engine.
+bool reachesTheEngine(QEvent::Type type)
+{
+    return type == QEvent::WindowActivate || type == QEvent::WindowDeactivate || type == QEvent::KeyPress ||
+           type == QEvent::MouseButtonRelease || type == QEvent::Close;
+}
+
+// Watches the window from the moment it is shown, when the window system and the user can reach it, and
+// posts the events that may come at once right then, so they would be delivered even by an event loop that
+// ran inside the constructor. An event that finds no engine is counted, and kept from the window when its
+// handling may call the engine, so the fault fails the test instead of crashing it.
+class StartWatch : public QObject
+{
+public:
+    StartWatch() { qApp->installEventFilter(this); }
+    ~StartWatch() override { qApp->removeEventFilter(this); }
+
+    bool shown = false;
+    int withoutEngine = 0;
+    int posted = 0;
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Win* win = Win::Instance();
+        if (!win || watched != win) return false;
+        if (!shown && event->type() == QEvent::Show) {
+            shown = true;
+            for (QEvent* atOnce : eventsAtOnce()) {
+                pending.insert(atOnce);
+                QCoreApplication::postEvent(win, atOnce);
+            }
+            posted = pending.size();
+        }
+        if (!shown) return false;
+        const bool engine = win->Engine() != nullptr;
+        if (!engine) ++withoutEngine;
+        // A posted event lives until it has been delivered, so its address names it until then.
+        if (pending.remove(event)) ++delivered;
+        return !engine && reachesTheEngine(event->type());
+    }
+
+private:
+    QSet<QEvent*> pending;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(WinInput::Action)
@@ -166,6 +233,7 @@ private slots:
     void databaseErrorDialog_data();
     void databaseErrorDialog();
     void storeFailureShowsOneDatabaseErrorDialog();
+    void eventsAtOnceFindTheEngine();
     void versionCheck_data();
     void versionCheck();
     void mediaKeyReachesPlayPause();
@@ -594,6 +662,32 @@ void TestWin::storeFailureShowsOneDatabaseErrorDialog()
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(Dialogs::Text(dialogs.first()), databaseErrorText(2, error));
     QCOMPARE(dialogs.first()->parentWidget(), &win);
+}
+
+void TestWin::eventsAtOnceFindTheEngine()
+{
+    settings->ppause = true;
+    StartWatch watch;
+    bool guardFired = false;
+    {
+        Win win;
+        QVERIFY(watch.shown);
+        QCOMPARE(watch.withoutEngine, 0);
+        // The close among the events ends the loop; a guard ends it too if it never comes.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&guardFired] {
+            guardFired = true;
+            QCoreApplication::quit();
+        });
+        guard.start(20000);
+        QCoreApplication::exec();
+        QVERIFY(win.isHidden());
+    }
+    QVERIFY(!guardFired);
+    QCOMPARE(watch.withoutEngine, 0);
+    QCOMPARE(watch.posted, 7);
+    QCOMPARE(watch.delivered, watch.posted);
 }
 
 void TestWin::versionCheck_data()

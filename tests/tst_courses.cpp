@@ -332,16 +332,25 @@ void TestCourses::rightClickAndLongPressOpenTheSameMenu()
     QTest::mouseClick(course->NameLabel(), Qt::RightButton);
     QCOMPARE(shown.size(), 1);
 
-    // Held without moving, the press turns into the long-press gesture.
+    QCOMPARE(opened.size(), 0);
+
+    // Held without moving, the press turns into the long-press gesture. The release that ends it is
+    // no click: it neither opens the course nor shows the menu again.
     QTest::mousePress(course->NameLabel(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
     QTest::mouseRelease(course->NameLabel(), Qt::LeftButton);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(opened.size(), 0);
 
     const QStringList expected{"Package Support Page",    "Download Page", "Show Storage Location",
                                "Change Storage Location", "Delete Files",  "Delete Course"};
     QCOMPARE(shown.at(0), expected);
     QCOMPARE(shown.at(1), expected);
-    QVERIFY(opened.size() <= 1);
+
+    // The next click is a click again.
+    QTest::mouseClick(course->NameLabel(), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(shown.size(), 2);
 }
 
 void TestCourses::webPagesAndStorageLocation()

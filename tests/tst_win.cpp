@@ -4,6 +4,9 @@
 #include "app/Win.h"
 #include "app/WinInput.h"
 #include "engine/Decoder.h"
+#include "engine/RunSettings.h"
+#include "library/CourseContents.h"
+#include "library/CoursePlace.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WFoot.h"
@@ -13,25 +16,33 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "store/Settings.h"
+#include "store/StoreErrors.h"
 #include "support/Dialogs.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
+#include "support/TestMedia.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSizeGrip>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -76,9 +87,124 @@ void idle(WMain* main)
         main->Activity(false);
     QVERIFY(main->Head()->isHidden());
 }
+
+// Failures of the real SQLite driver, one of each error type a statement, a connection and a transaction
+// can give.
+enum class Failure
+{
+    Connection,
+    Statement,
+    Transaction
+};
+
+QSqlError failureOf(Failure failure, const QString& root)
+{
+    switch (failure) {
+    case Failure::Connection: {
+        const QString name = QStringLiteral("unreachable");
+        QSqlError error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(root + QStringLiteral("/no such folder/qz5.db"));
+            db.open();
+            error = db.lastError();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return error;
+    }
+    case Failure::Statement: {
+        QSqlQuery broken;
+        broken.exec(QStringLiteral("SELECT * FROM nowhere"));
+        return broken.lastError();
+    }
+    case Failure::Transaction: {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.commit();
+        return db.lastError();
+    }
+    }
+    return QSqlError();
+}
+
+// The database-error dialog's whole text: the kit's message label around the window's message, whose
+// error text is the database's message, a space when both are there, and the driver's.
+QString databaseErrorText(int type, const QSqlError& error)
+{
+    const QString both =
+        !error.databaseText().isEmpty() && !error.driverText().isEmpty() ? QStringLiteral(" ") : QString();
+    return QStringLiteral("<div><div>DB %1 Error.</div></div>").arg(type) + error.databaseText() + both +
+           error.driverText() + QStringLiteral("</div></div>");
+}
+
+// What the window must cope with as soon as it is on screen: the window system activates it, and the user
+// may press keys, click the extra buttons or close it at once.
+QList<QEvent*> eventsAtOnce()
+{
+    const auto press = [](int code) { return new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier); };
+    const auto release = [](Qt::MouseButton button) {
+        return new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button, Qt::NoButton,
+                               Qt::NoModifier);
+    };
+    return {new QEvent(QEvent::WindowActivate),
+            press(Qt::Key_Space),
+            press(Qt::Key_Left),
+            press(Qt::Key_Right),
+            release(Qt::BackButton),
+            release(Qt::ForwardButton),
+            new QCloseEvent};
+}
+
+// The window's events whose handling may call the engine.
+bool reachesTheEngine(QEvent::Type type)
+{
+    return type == QEvent::WindowActivate || type == QEvent::WindowDeactivate || type == QEvent::KeyPress ||
+           type == QEvent::MouseButtonRelease || type == QEvent::Close;
+}
+
+// Watches the window from the moment it is shown, when the window system and the user can reach it, and
+// posts the events that may come at once right then, so they would be delivered even by an event loop that
+// ran inside the constructor. An event that finds no engine is counted, and kept from the window when its
+// handling may call the engine, so the fault fails the test instead of crashing it.
+class StartWatch : public QObject
+{
+public:
+    StartWatch() { qApp->installEventFilter(this); }
+    ~StartWatch() override { qApp->removeEventFilter(this); }
+
+    bool shown = false;
+    int withoutEngine = 0;
+    int posted = 0;
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Win* win = Win::Instance();
+        if (!win || watched != win) return false;
+        if (!shown && event->type() == QEvent::Show) {
+            shown = true;
+            for (QEvent* atOnce : eventsAtOnce()) {
+                pending.insert(atOnce);
+                QCoreApplication::postEvent(win, atOnce);
+            }
+            posted = pending.size();
+        }
+        if (!shown) return false;
+        const bool engine = win->Engine() != nullptr;
+        if (!engine) ++withoutEngine;
+        // A posted event lives until it has been delivered, so its address names it until then.
+        if (pending.remove(event)) ++delivered;
+        return !engine && reachesTheEngine(event->type());
+    }
+
+private:
+    QSet<QEvent*> pending;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(WinInput::Action)
+Q_DECLARE_METATYPE(QEvent::Type)
+Q_DECLARE_METATYPE(Failure)
 
 class TestWin : public QObject
 {
@@ -101,16 +227,27 @@ private slots:
     void onTopButton();
     void storedVolumeAndRateReachTheEngine();
     void rateWarningUntilUnderstood();
-    void focusResumesWithPauseOnFocus();
+    void focusPlaysAndPausesOnlyWithPauseOnFocus_data();
+    void focusPlaysAndPausesOnlyWithPauseOnFocus();
     void closingStoresRateAndVolume();
+    void databaseErrorDialog_data();
     void databaseErrorDialog();
+    void storeFailureShowsOneDatabaseErrorDialog();
+    void eventsAtOnceFindTheEngine();
     void versionCheck_data();
     void versionCheck();
     void mediaKeyReachesPlayPause();
 
 private:
+    // Starts a real playback run of a long lesson in the window's engine and waits until it plays. The
+    // window has opened no entry, so it ignores the run's signals; play and pause still reach the run.
+    void startRun(Win& win);
+
     TestData* data = nullptr;
     Settings* settings = nullptr;
+    QTemporaryDir media;
+    // Pictures only, so the run needs no sound device, and long enough not to end during a test.
+    QString lesson;
 };
 
 void TestWin::initTestCase()
@@ -121,6 +258,16 @@ void TestWin::initTestCase()
     QVERIFY2(QString::fromLatin1(Profile::ServiceUrl).startsWith(QLatin1String("http://")),
              "the window tests need the loopback build profile (tools/build.sh)");
     StandIn::clearProxy();
+
+    QVERIFY(media.isValid());
+    TestMedia::Clip clip;
+    clip.seconds = 30;
+    clip.videoSize = QStringLiteral("160x120");
+    clip.frameRate = 5;
+    clip.keyInterval = 5;
+    clip.sampleRate = 0;
+    lesson = media.filePath(QStringLiteral("lesson.mp4"));
+    QVERIFY(TestMedia::Make(lesson, clip));
 }
 
 void TestWin::init()
@@ -394,18 +541,66 @@ void TestWin::rateWarningUntilUnderstood()
     QVERIFY(Dialogs::Open().isEmpty());
 }
 
-void TestWin::focusResumesWithPauseOnFocus()
+void TestWin::startRun(Win& win)
 {
-    Win win;
-    settings->ppause = false;
-    idle(win.Main());
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&win, &activate);
-    QVERIFY(win.Main()->Head()->isHidden());
+    const QByteArray lid = TestMedia::Identifier(1);
+    CourseEntry entry;
+    entry.id = TestMedia::Identifier(2);
+    entry.sizes[0] = QFileInfo(lesson).size();
+    entry.masks[0] = 1;
+    const QString folder = data->root();
+    QVERIFY(TestMedia::Wrap(lesson, QDir(folder).filePath(entry.FileName(0)), 3, lid, entry.id));
 
-    settings->ppause = true;
-    QApplication::sendEvent(&win, &activate);
-    QVERIFY(win.Main()->Head()->isVisible());
+    bool started = false;
+    bool failed = false;
+    QObject receiver;
+    connect(win.Engine(), &Decoder::Started, &receiver, [&started] { started = true; });
+    connect(win.Engine(), &Decoder::Error, &receiver, [&failed] { failed = true; });
+    win.Engine()->Open(entry, {lid, TestMedia::Identifier(3), folder}, RunSettings::From(*settings));
+    QTRY_VERIFY(started || failed);
+    QVERIFY(!failed);
+}
+
+void TestWin::focusPlaysAndPausesOnlyWithPauseOnFocus_data()
+{
+    QTest::addColumn<bool>("ppause");
+    QTest::addColumn<bool>("playingBefore");
+    QTest::addColumn<QEvent::Type>("focus");
+    QTest::addColumn<bool>("playingAfter");
+    const QEvent::Type in = QEvent::WindowActivate;
+    const QEvent::Type out = QEvent::WindowDeactivate;
+    QTest::newRow("pause on focus: activation resumes a pause") << true << false << in << true;
+    QTest::newRow("pause on focus: activation keeps playing") << true << true << in << true;
+    QTest::newRow("pause on focus: deactivation pauses") << true << true << out << false;
+    QTest::newRow("pause on focus: deactivation keeps a pause") << true << false << out << false;
+    QTest::newRow("without: activation leaves a pause") << false << false << in << false;
+    QTest::newRow("without: activation leaves playing") << false << true << in << true;
+    QTest::newRow("without: deactivation leaves playing") << false << true << out << true;
+    QTest::newRow("without: deactivation leaves a pause") << false << false << out << false;
+}
+
+void TestWin::focusPlaysAndPausesOnlyWithPauseOnFocus()
+{
+    QFETCH(bool, ppause);
+    QFETCH(bool, playingBefore);
+    QFETCH(QEvent::Type, focus);
+    QFETCH(bool, playingAfter);
+    settings->ppause = false;
+    Win win;
+    // The window system's own activation comes first, so it cannot land in the middle of the test.
+    QVERIFY(QTest::qWaitForWindowActive(&win));
+    startRun(win);
+    if (QTest::currentTestFailed()) return;
+
+    QCOMPARE(win.PlayPause(playingBefore ? 1 : 0), playingBefore);
+    QCOMPARE(win.Playing(), playingBefore);
+    settings->ppause = ppause;
+    idle(win.Main());
+    QEvent event(focus);
+    QApplication::sendEvent(&win, &event);
+    QCOMPARE(win.Playing(), playingAfter);
+    // Only a play or pause reports activity: without the setting the hidden bars stay hidden.
+    QCOMPARE(win.Main()->Head()->isVisible(), ppause);
 }
 
 void TestWin::closingStoresRateAndVolume()
@@ -431,23 +626,72 @@ void TestWin::closingStoresRateAndVolume()
     QCOMPARE(stored(QStringLiteral("prate")), QByteArray("3"));
 }
 
+void TestWin::databaseErrorDialog_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("databaseSays");
+    QTest::newRow("connection") << Failure::Connection << 1 << "unable to open database file";
+    QTest::newRow("statement") << Failure::Statement << 2 << "no such table: nowhere";
+    QTest::newRow("transaction") << Failure::Transaction << 3 << "cannot commit - no transaction is active";
+}
+
 void TestWin::databaseErrorDialog()
 {
+    QFETCH(Failure, failure);
+    QFETCH(int, type);
+    QFETCH(QString, databaseSays);
     Win win;
     QVERIFY(!Win::DbError(QSqlError()));
     QVERIFY(Dialogs::Open().isEmpty());
 
-    QSqlQuery broken;
-    QVERIFY(!broken.exec(QStringLiteral("SELECT * FROM nowhere")));
-    QCOMPARE(broken.lastError().type(), QSqlError::StatementError);
-    QVERIFY(Win::DbError(broken.lastError()));
+    const QSqlError error = failureOf(failure, data->root());
+    QCOMPARE(int(error.type()), type);
+    QCOMPARE(error.databaseText(), databaseSays);
+    QVERIFY(!error.driverText().isEmpty());
+    QVERIFY(Win::DbError(error));
     const QList<WDialog*> dialogs = Dialogs::Open();
     QCOMPARE(dialogs.size(), 1);
-    const QString text = Dialogs::Text(dialogs.first());
-    QVERIFY2(text.contains(QStringLiteral("DB 2 Error.")) || text.contains(QStringLiteral(" 2")),
-             qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
-    QVERIFY(dialogs.first()->findChild<QPushButton*>());
+    QCOMPARE(Dialogs::Text(dialogs.first()), databaseErrorText(type, error));
+    QCOMPARE(dialogs.first()->parentWidget(), &win);
+    QVERIFY(Dialogs::Button(dialogs.first(), QStringLiteral("Reset APP")));
+}
+
+void TestWin::storeFailureShowsOneDatabaseErrorDialog()
+{
+    Win win;
+    const QSqlError error = failureOf(Failure::Statement, data->root());
+    QVERIFY(StoreErrors::Report(error));
+    const QList<WDialog*> dialogs = Dialogs::Open();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(Dialogs::Text(dialogs.first()), databaseErrorText(2, error));
+    QCOMPARE(dialogs.first()->parentWidget(), &win);
+}
+
+void TestWin::eventsAtOnceFindTheEngine()
+{
+    settings->ppause = true;
+    StartWatch watch;
+    bool guardFired = false;
+    {
+        Win win;
+        QVERIFY(watch.shown);
+        QCOMPARE(watch.withoutEngine, 0);
+        // The close among the events ends the loop; a guard ends it too if it never comes.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&guardFired] {
+            guardFired = true;
+            QCoreApplication::quit();
+        });
+        guard.start(20000);
+        QCoreApplication::exec();
+        QVERIFY(win.isHidden());
+    }
+    QVERIFY(!guardFired);
+    QCOMPARE(watch.withoutEngine, 0);
+    QCOMPARE(watch.posted, 7);
+    QCOMPARE(watch.delivered, watch.posted);
 }
 
 void TestWin::versionCheck_data()

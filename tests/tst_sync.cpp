@@ -107,6 +107,15 @@ Row readRow(const QByteArray& course)
     return row;
 }
 
+// The stored resume position of an entry; null without a row.
+QVariant readMeta(const QByteArray& id)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id = ? AND key = 0"));
+    q.addBindValue(id);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
 bool addCourse(const QByteArray& course, const QString& path, const QByteArray& info,
                const QByteArray& data = {}, const QVariant& sync = {})
 {
@@ -187,6 +196,7 @@ private slots:
     void relativeStoredFolderIsRefused();
     void leavingDuringTheRefreshDropsItsAnswer();
     void leavingDuringThePictureFetchKeepsEachCourseItsOwn();
+    void entryBehindAnExamNotPassedIsRefused();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
     void failedPictureLeavesNothing();
@@ -673,6 +683,47 @@ void TestSync::leavingDuringThePictureFetchKeepsEachCourseItsOwn()
     QTRY_VERIFY(win.Main()->Load()->isHidden());
     QCOMPARE(readRow(cid).last, firstLast);
     QCOMPARE(win.Place().cid, otherCid);
+}
+
+void TestSync::entryBehindAnExamNotPassedIsRefused()
+{
+    const QJsonObject exam{{"_id", "e00000000000000000000001"},
+                           {"type", "exm"},
+                           {"stat", 1},
+                           {"name", "Gate"},
+                           {"exam", QJsonObject{{"preq", 1}, {"mark", 50}}}};
+    const QJsonObject lesson{{"_id", "e00000000000000000000002"}, {"type", "vid"}, {"stat", 1},
+                             {"name", "Behind"}, {"cdn", QJsonArray{1, 0}},   {"size", QJsonArray{1000, 0}}};
+    startService({{"refresh_crs", "never"}, {"refresh_lcn", QJsonObject{{"exams", QJsonArray()}}}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{exam, lesson}), serviceStamp));
+    Win win;
+    open(win);
+    const CourseContents& contents = win.Side()->Contents()->Contents();
+    QCOMPARE(contents.entries.size(), 2);
+    const CourseEntry behind = contents.entries.at(1);
+    QCOMPARE(behind.gate, 0);
+
+    win.OpenEntry(behind);
+    // Refused: nothing opens, nothing plays, and the overlay says why with the way to the exam.
+    QVERIFY(!win.CurrentEntry());
+    QCOMPARE(win.Run(), 0);
+    QVERIFY(win.Main()->Error()->isVisible());
+    QCOMPARE(win.Main()->Error()->Text()->text(), MError::Describe(5, 0, QString()).text);
+    QVERIFY(win.Main()->Error()->GoToExamButton()->isVisibleTo(win.Main()->Error()));
+    QVERIFY(readMeta(behind.id).isNull());
+
+    win.Main()->Error()->GoToExamButton()->click();
+    QVERIFY(win.CurrentEntry());
+    QCOMPARE(win.CurrentEntry()->id, contents.entries.at(0).id);
+    QVERIFY(win.Main()->Error()->isHidden());
+
+    // Once the exam is passed the same entry opens.
+    win.SetUserRecord(QJsonObject{{"exams", QJsonArray{"e00000000000000000000001"}}});
+    win.OpenEntry(behind);
+    QVERIFY(win.CurrentEntry());
+    QCOMPARE(win.CurrentEntry()->id, behind.id);
+    QVERIFY(win.Run() > 0);
+    win.StopEntry(false, false);
 }
 
 void TestSync::picturesFetchedRecursivelyIntoData()

@@ -633,7 +633,9 @@ void Win::OpenEntry(const CourseEntry& entry)
     side->Contents()->Select(entry.id);
     if (entry.kind == CourseEntry::Media) {
         lastMedia = entry;
-        playback->Open(entry, place, RunSettings::From(Settings::get()));
+        RunSettings settings = RunSettings::From(Settings::get());
+        settings.vgpu = main->GpuSurface();
+        playback->Open(entry, place, settings);
     }
 }
 

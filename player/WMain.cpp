@@ -8,6 +8,8 @@ extern "C" {
 
 #include "player/MError.h"
 #include "player/MLoad.h"
+#include "player/MVideoC.h"
+#include "player/SurfaceFit.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
@@ -38,13 +40,25 @@ WMain::WMain(QWidget* parent)
     layOut();
 }
 
-void WMain::CreateSurface() {}
+void WMain::CreateSurface()
+{
+    if (surface) return;
+    auto* raster = new MVideoC(this);
+    surface = raster;
+    surfaceWidget = raster;
+    // Below every other child: overlays and bars stay on top of the picture.
+    raster->lower();
+    layOut();
+}
 
 void WMain::Started(const CourseEntry&, int width, int height)
 {
     mediaShown = true;
-    videoWidth = width;
-    videoHeight = height;
+    if (width > 0) {
+        videoWidth = width;
+        videoHeight = height;
+    }
+    if (surface) surface->Reset(width, height);
     load->Hide();
     idleTicks = 0;
     foot->show();
@@ -64,8 +78,10 @@ void WMain::Loading(double progress, const QString& text)
 
 void WMain::Paint(AVFrame* frame)
 {
-    // The surface takes frames once it exists; until then the frame is only released.
-    av_frame_free(&frame);
+    if (surface)
+        surface->SetFrame(frame);
+    else
+        av_frame_free(&frame);
     load->Hide();
 }
 
@@ -80,6 +96,7 @@ void WMain::ShowError(int code, int value, const QString& text)
 void WMain::ShowIdle()
 {
     Clear();
+    if (surfaceWidget) surfaceWidget->hide();
     logo->show();
 }
 
@@ -144,6 +161,10 @@ void WMain::layOut()
     const int w = width();
     const int h = height();
     logo->setGeometry(0, 0, w, h);
+    if (surface) {
+        const QRect fit = SurfaceFit::Rect(w, h, videoWidth, videoHeight);
+        surface->SetGeometry(fit.topLeft(), fit.size());
+    }
     head->setFixedWidth(w);
     head->move(0, 0);
     load->setGeometry(0, 0, w, h);

@@ -7,6 +7,7 @@ struct AVFrame;
 class BButton;
 class MError;
 class MLoad;
+class MVideo;
 class WFoot;
 class WHead;
 class WLogo;
@@ -19,8 +20,13 @@ class WMain : public QWidget
 public:
     explicit WMain(QWidget* parent = nullptr);
 
-    // Creates the video surface; the window calls it once its side panel exists.
+    // Creates the video surface unless the one there was built for the same settings; the window calls it
+    // when a course opens.
     void CreateSurface();
+    // Whether the surface draws the decoder's own pictures (OpenGL) rather than RGB ones: a run's
+    // pictures must be made for the surface that shows them.
+    bool GpuSurface() const { return false; }
+    QWidget* SurfaceWidget() const { return surfaceWidget; }
 
     void Started(const CourseEntry& entry, int width, int height);
     void Loading(double progress, const QString& text);
@@ -64,6 +70,8 @@ private:
     WFoot* foot;
     WLogo* logo;
     BButton* toggle;
+    MVideo* surface = nullptr;
+    QWidget* surfaceWidget = nullptr;
     QIcon sideIcon;
     QIcon sideOnIcon;
     QIcon sideOnVerticalIcon;

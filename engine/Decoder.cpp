@@ -304,10 +304,10 @@ void Decoder::OpenVideo(AVStream* stream)
 {
     OpenCodec(stream, videoCodec, 610, FF_THREAD_FRAME);
 
+    // The flag is taken before the size is read, so a resize made meanwhile stays for the decoding loop.
+    sizeChanged = false;
     videoGraph = Graphs::Video(videoCodec, stream->time_base.num, stream->time_base.den, settings.vgpu,
                                viewWidth, viewHeight, settings.vquality);
-    // The graph was built for the current size.
-    sizeChanged = false;
     videoStream = stream;
 }
 
@@ -320,11 +320,11 @@ void Decoder::OpenAudio(AVStream* stream)
     graphOutput.sampleRate = output.format.sampleRate();
     graphOutput.sampleFormat = output.sampleFormat;
     graphOutput.channels = output.format.channelCount();
-    audioGraph = Graphs::Audio(audioCodec, stream->time_base.num, stream->time_base.den, rate,
-                               Graphs::VolumeFactor(settings.aamp, gain), graphOutput);
-    // The graph was built with the current rate and volume.
+    // As for the view size: a change made while the graph is built stays for the decoding loop.
     rateChanged = false;
     gainChanged = false;
+    audioGraph = Graphs::Audio(audioCodec, stream->time_base.num, stream->time_base.den, rate,
+                               Graphs::VolumeFactor(settings.aamp, gain), graphOutput);
     audioStream = stream;
 
     {
@@ -403,8 +403,8 @@ void Decoder::PerformSeek()
 
 void Decoder::ApplyCommands()
 {
-    if (sizeChanged && videoCodec && !settings.vgpu) {
-        sizeChanged = false;
+    // Taking each flag before reading its value keeps a change made meanwhile for the next pass.
+    if (videoCodec && !settings.vgpu && sizeChanged.exchange(false)) {
         int result = avfilter_graph_send_command(
             videoGraph.graph, "vscale", "w", QByteArray::number(viewWidth.load()).constData(), nullptr, 0, 0);
         if (result < 0) throw EX(702, result);
@@ -413,7 +413,6 @@ void Decoder::ApplyCommands()
                                         QByteArray::number(viewHeight.load()).constData(), nullptr, 0, 0);
         if (result < 0) throw EX(703, result);
     }
-    // Taking the flag before reading the value keeps a change made meanwhile for the next pass.
     if (rateChanged.exchange(false)) {
         player->SetRate(rate);
         if (audioGraph.graph) {

@@ -100,12 +100,19 @@ void Decoder::Stop(bool closing)
 
 bool Decoder::Seek(int seconds, int flags)
 {
-    if (seekPending || !opened) return false;
-    seekTarget = seconds;
-    if (seconds > playable) return false;
-    seekFlags = flags;
-    seekPending = true;
+    // A refused request writes nothing, so a rewind claimed meanwhile cannot pick up its target.
+    if (!opened || seconds > playable || !RequestSeek(seconds, flags)) return false;
     player->ClearQueue();
+    return true;
+}
+
+bool Decoder::RequestSeek(int target, int flags)
+{
+    int idle = noSeek;
+    if (!seekState.compare_exchange_strong(idle, seekClaimed)) return false;
+    seekTarget = target;
+    seekFlags = flags;
+    seekState = seekPending;
     return true;
 }
 
@@ -154,7 +161,7 @@ int Decoder::PlayableExtent()
 
 void Decoder::Run(const Job& job)
 {
-    seekPending = false;
+    seekState = noSeek;
     seeked = false;
     stop = false;
     if (job.id.number <= stoppedRuns) {
@@ -183,11 +190,7 @@ void Decoder::Run(const Job& job)
         // The resume seek is set before the window hears of the run, and only when no seek of the window
         // was taken meanwhile: the later request wins.
         const int start = PlaybackRules::resumeStart(job.resume, PlayableExtent(), duration);
-        bool idle = false;
-        if (start != 0 && seekPending.compare_exchange_strong(idle, true)) {
-            seekTarget = start;
-            seekFlags = 0;
-        }
+        if (start != 0) RequestSeek(start, 0);
         emit Started(current, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
         DecodingLoop();
     } catch (const EX& error) {
@@ -345,7 +348,7 @@ void Decoder::OpenAudio(AVStream* stream)
 void Decoder::DecodingLoop()
 {
     while (!stop) {
-        if (seekPending) PerformSeek();
+        if (seekState == seekPending) PerformSeek();
         ApplyCommands();
 
         av_packet_unref(packet);
@@ -397,7 +400,7 @@ void Decoder::PerformSeek()
     input->error = 0;
     input->eof_reached = 0;
     videoFrames = 0;
-    seekPending = false;
+    seekState = noSeek;
     seeked = true;
 }
 
@@ -435,20 +438,15 @@ void Decoder::EndOfStream()
         SleepMs(pollMs);
     // Without sound the player holds the last picture until it is due; the end comes after it.
     if (!audioStream)
-        while (releasedPicture != lastQueuedPicture && player->Running() && !stop && !seekPending)
+        while (releasedPicture != lastQueuedPicture && player->Running() && !stop && !SeekRequested())
             SleepMs(pollMs);
     // A seek made while the last frames played out means the end was never reached.
-    if (seekPending || stop) return;
+    if (SeekRequested() || stop) return;
     emit Playing(current, -2, false);
     if (!stop && player->Running()) player->SetPlaying(false);
-    if (seekPending || !opened) return;
-    // Wound back to the start, paused: decoding refills the queue for the next play.
-    seekTarget = 0;
-    if (playable >= 0) {
-        seekFlags = 0;
-        seekPending = true;
-        player->ClearQueue();
-    }
+    // Wound back to the start, paused: decoding refills the queue for the next play. A seek of the window
+    // claimed first wins, and the rewind gives way.
+    if (opened && playable >= 0 && RequestSeek(0, 0)) player->ClearQueue();
 }
 
 void Decoder::AudioPacket(const AVPacket* sent)
@@ -591,7 +589,7 @@ int Decoder::Read(uint8_t* buffer, int size)
                 Keep(EX(0));
                 return AVERROR_EXIT;
             }
-            if (seekPending) break;
+            if (SeekRequested()) break;
             const qint64 got = downloader->bytes - start;
             if (got >= target) break;
             if (const int error = downloader->error) {
@@ -602,7 +600,7 @@ int Decoder::Read(uint8_t* buffer, int size)
             SleepMs(pollMs);
         }
         emit Loading(current, 1, QString());
-        if (seekPending) return AVERROR(EAGAIN);
+        if (SeekRequested()) return AVERROR(EAGAIN);
     }
 
     QMutexLocker lock(&downloader->fileMutex);

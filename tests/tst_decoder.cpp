@@ -12,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -142,6 +144,11 @@ private:
 bool isPositive(const QVariantList& args)
 {
     return args[0].toInt() >= 0;
+}
+
+bool isSeeked(const QVariantList& args)
+{
+    return args[1].toBool();
 }
 
 bool isEnd(const QVariantList& args)
@@ -306,6 +313,8 @@ private slots:
     void unusableMediaFilesReportTheirCode();
     void stopWhileWaitingForTheHeaderIsNoError();
     void seeksStayInsideThePlayableExtentAndEndTheReadersWait();
+    void seeksAtTheEndOfTheStream_data();
+    void seeksAtTheEndOfTheStream();
     void resumeStartsAtTheStoredPosition_data();
     void resumeStartsAtTheStoredPosition();
     void audioOnlyEntryHasNoPictureAndSeeksOnTheSound();
@@ -635,6 +644,73 @@ void TestDecoder::seeksStayInsideThePlayableExtentAndEndTheReadersWait()
     QVERIFY(r.events[r.find("Playing", waiting, [](const QVariantList& a) { return a[1].toBool(); })]
                 .args[0]
                 .toInt() <= 1);
+    QCOMPARE(r.find("Error"), -1);
+}
+
+void TestDecoder::seeksAtTheEndOfTheStream_data()
+{
+    QTest::addColumn<bool>("taken");   // else refused, as past the playable extent
+    QTest::addColumn<int>("position"); // the first one reported after the end
+    QTest::addColumn<int>("ends");     // how often the end is played
+    QTest::newRow("a seek taken as the end is reported") << true << 40 << 1;
+    // The moment is short: the end comes round many times.
+    QTest::newRow("seeks refused all through the end") << false << 0 << 30;
+}
+
+void TestDecoder::seeksAtTheEndOfTheStream()
+{
+    QFETCH(bool, taken);
+    QFETCH(int, position);
+    QFETCH(int, ends);
+    // Sound alone lands on the second asked for.
+    const CourseEntry entry = place(sound);
+    // The window's seek at the moment the end is reported: on the engine thread, before the rewind.
+    QObject hook;
+    std::atomic<int> atTheEnd{-1};
+    if (taken)
+        connect(
+            engine.get(), &Decoder::Playing, &hook,
+            [this, &atTheEnd](const RunId&, int seconds) {
+                if (seconds == -2 && atTheEnd < 0) atTheEnd = engine->Seek(40, 0);
+            },
+            Qt::DirectConnection);
+    // The last second before each end goes by quickly.
+    engine->SetRate(8);
+    open(entry);
+    Recorder& r = *recorder;
+    QVERIFY(r.waitFor("Playing", 10000, 0, isPositive));
+
+    // A window that keeps asking for a second that is not there: each request is refused, and none may
+    // take the place of the rewind.
+    std::atomic<bool> asking{!taken};
+    std::atomic<int> takenMeanwhile{0};
+    std::unique_ptr<QThread> asker(QThread::create([&] {
+        while (asking)
+            takenMeanwhile += engine->Seek(1000, 0);
+    }));
+    const auto stopAsking = qScopeGuard([&] {
+        asking = false;
+        asker->wait();
+    });
+    asker->start();
+
+    int from = 0;
+    for (int round = 0; round < ends; ++round) {
+        QVERIFY(engine->Seek(engine->Duration() - 1, 0));
+        if (round > 0) QVERIFY(engine->SetPlaying(1));
+        QVERIFY2(r.waitFor("Playing", 20000, from, isEnd), qPrintable(r.dump()));
+        const int end = r.find("Playing", from, isEnd);
+        QVERIFY2(r.waitFor("Playing", 5000, end + 1, isSeeked), qPrintable(r.dump()));
+        const int landed = r.find("Playing", end + 1, isSeeked);
+        QCOMPARE(r.events[landed].args[0].toInt(), position);
+        QCOMPARE(r.find("Playing", end + 1, isEnd), -1);
+        from = landed + 1;
+    }
+    if (taken) QCOMPARE(atTheEnd.load(), 1);
+    QCOMPARE(takenMeanwhile.load(), 0);
+    // Exactly one jump: paused where it landed.
+    QTest::qWait(500);
+    QCOMPARE(r.find("Playing", from, isSeeked), -1);
     QCOMPARE(r.find("Error"), -1);
 }
 

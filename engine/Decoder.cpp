@@ -216,7 +216,7 @@ void Decoder::OpenFile(const Job& job)
     downloader->SetPrefix(job.prefix);
     if (!downloader->Prepare(name, mediaSize, job.masks[variant])) {
         while (!downloader->ready) {
-            if (stop || downloader->error != 0) throw EX(downloader->error, int(file.error()));
+            if (stop || downloader->error != 0) throw EX(downloader->error, FileError());
             emit Loading(current, 0, downloader->Message());
             SleepMs(pollMs);
         }
@@ -558,6 +558,12 @@ int64_t Decoder::SeekStream(void* opaque, int64_t offset, int whence)
     return static_cast<Decoder*>(opaque)->SeekTo(offset, whence);
 }
 
+int Decoder::FileError()
+{
+    QMutexLocker lock(&downloader->fileMutex);
+    return int(file.error());
+}
+
 void Decoder::Keep(const EX& error)
 {
     if (!kept) kept = error;
@@ -593,7 +599,7 @@ int Decoder::Read(uint8_t* buffer, int size)
             const qint64 got = downloader->bytes - start;
             if (got >= target) break;
             if (const int error = downloader->error) {
-                Keep(EX(error, int(file.error())));
+                Keep(EX(error, FileError()));
                 return AVERROR_EXIT;
             }
             emit Loading(current, double(got) / double(target), downloader->Message());

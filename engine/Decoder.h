@@ -113,6 +113,8 @@ private:
     // Raises the error a callback kept, if any.
     void RaiseKept();
     void Keep(const EX& error);
+    // The media file's error state, which the Downloader's thread sets while it writes or truncates.
+    int FileError();
     void SleepMs(int ms) { msleep(ulong(ms)); }
 
     Player* player = nullptr;

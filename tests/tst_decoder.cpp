@@ -4,6 +4,7 @@
 #include "engine/Decoder.h"
 #include "library/CourseContents.h"
 #include "store/Settings.h"
+#include "support/GrowOnlyFile.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -312,6 +313,8 @@ private slots:
     void unusableMediaFilesReportTheirCode_data();
     void unusableMediaFilesReportTheirCode();
     void stopWhileWaitingForTheHeaderIsNoError();
+    void fetchFailuresReachTheWindowWithTheirCode_data();
+    void fetchFailuresReachTheWindowWithTheirCode();
     void seeksStayInsideThePlayableExtentAndEndTheReadersWait();
     void seeksAtTheEndOfTheStream_data();
     void seeksAtTheEndOfTheStream();
@@ -612,6 +615,49 @@ void TestDecoder::stopWhileWaitingForTheHeaderIsNoError()
     open(next);
     QVERIFY(r.waitFor("Started", 10000));
     QCOMPARE(r.started.entry, next.id);
+}
+
+void TestDecoder::fetchFailuresReachTheWindowWithTheirCode_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("status"); // of every answer
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("value"); // the media file's error
+    QTest::newRow("while the header is awaited") << "empty" << 583 << false << 583 << 0;
+    QTest::newRow("while the reader waits") << "a third" << 583 << true << 583 << 0;
+    QTest::newRow("a file that cannot be emptied for a new copy")
+        << "grow-only" << 500 << false << 13 << int(QFileDevice::ResizeError);
+}
+
+void TestDecoder::fetchFailuresReachTheWindowWithTheirCode()
+{
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    QFETCH(bool, started);
+    QVERIFY(standIn.configure({{"dl_status", status}}));
+    std::unique_ptr<GrowOnlyFile> growOnly;
+    CourseEntry entry;
+    if (file == QLatin1String("grow-only")) {
+        // An older kind, which the host answers with 500: the file must be emptied and fetched anew.
+        entry = place(shortAv, 0);
+        QFile source(shortAv);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        growOnly =
+            std::make_unique<GrowOnlyFile>(TestMedia::Header(2, packageId, entry.id) + source.read(40000));
+        QVERIFY(growOnly->isValid());
+        QVERIFY(QFile::link(growOnly->path(), filePath(entry)));
+    } else {
+        entry = place(big, file == QLatin1String("empty") ? 0 : QFileInfo(big).size() / 3);
+    }
+    open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Error", 20000), qPrintable(r.dump()));
+    const int error = r.find("Error");
+    QTEST(r.events[error].args[0].toInt(), "code");
+    QTEST(r.events[error].args[1].toInt(), "value");
+    QCOMPARE(r.find("Started") >= 0, started);
+    QCOMPARE(downloads().size(), 1);
 }
 
 void TestDecoder::seeksStayInsideThePlayableExtentAndEndTheReadersWait()

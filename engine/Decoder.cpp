@@ -283,7 +283,8 @@ void Decoder::OpenStreams()
     packet = av_packet_alloc();
     audioFrame = av_frame_alloc();
     videoFrame = av_frame_alloc();
-    if (!packet || !audioFrame || !videoFrame) throw EX(600, AVERROR(ENOMEM));
+    // 600 stands for the format context alone; these take the next free code of the opening.
+    if (!packet || !audioFrame || !videoFrame) throw EX(604, 0);
 }
 
 // Finds, configures and opens the stream's decoder; the four steps fail with firstCode to firstCode + 3.

@@ -470,8 +470,8 @@ void TestDecoder::completeFilePlaysToItsEndWithoutARequest()
     QCOMPARE(r.events[r.find("Downloading")].args, QVariantList{4});
     QCOMPARE(r.find("Error"), -1);
     QCOMPARE(downloads().size(), 0);
-    // A complete file never waits for data, not even near its end.
-    QCOMPARE(r.find("Loading", 0, [](const QVariantList& a) { return a[0].toDouble() < 1; }), -1);
+    // A complete file never waits for data, not even near its end: not even the report that ends a wait.
+    QCOMPARE(r.count("Loading"), 0);
 
     // Every picture is out before the end is reported, and the sound set their pace.
     const QList<qint64> shown = r.pictures(0, end);

@@ -100,12 +100,19 @@ void Decoder::Stop(bool closing)
 
 bool Decoder::Seek(int seconds, int flags)
 {
-    if (seekPending || !opened) return false;
-    seekTarget = seconds;
-    if (seconds > playable) return false;
-    seekFlags = flags;
-    seekPending = true;
+    // A refused request writes nothing, so a rewind claimed meanwhile cannot pick up its target.
+    if (!opened || seconds > playable || !RequestSeek(seconds, flags)) return false;
     player->ClearQueue();
+    return true;
+}
+
+bool Decoder::RequestSeek(int target, int flags)
+{
+    int idle = noSeek;
+    if (!seekState.compare_exchange_strong(idle, seekClaimed)) return false;
+    seekTarget = target;
+    seekFlags = flags;
+    seekState = seekPending;
     return true;
 }
 
@@ -154,7 +161,7 @@ int Decoder::PlayableExtent()
 
 void Decoder::Run(const Job& job)
 {
-    seekPending = false;
+    seekState = noSeek;
     seeked = false;
     stop = false;
     if (job.id.number <= stoppedRuns) {
@@ -183,11 +190,7 @@ void Decoder::Run(const Job& job)
         // The resume seek is set before the window hears of the run, and only when no seek of the window
         // was taken meanwhile: the later request wins.
         const int start = PlaybackRules::resumeStart(job.resume, PlayableExtent(), duration);
-        bool idle = false;
-        if (start != 0 && seekPending.compare_exchange_strong(idle, true)) {
-            seekTarget = start;
-            seekFlags = 0;
-        }
+        if (start != 0) RequestSeek(start, 0);
         emit Started(current, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
         DecodingLoop();
     } catch (const EX& error) {
@@ -213,7 +216,7 @@ void Decoder::OpenFile(const Job& job)
     downloader->SetPrefix(job.prefix);
     if (!downloader->Prepare(name, mediaSize, job.masks[variant])) {
         while (!downloader->ready) {
-            if (stop || downloader->error != 0) throw EX(downloader->error, int(file.error()));
+            if (stop || downloader->error != 0) throw EX(downloader->error, FileError());
             emit Loading(current, 0, downloader->Message());
             SleepMs(pollMs);
         }
@@ -280,7 +283,8 @@ void Decoder::OpenStreams()
     packet = av_packet_alloc();
     audioFrame = av_frame_alloc();
     videoFrame = av_frame_alloc();
-    if (!packet || !audioFrame || !videoFrame) throw EX(600, AVERROR(ENOMEM));
+    // 600 stands for the format context alone; these take the next free code of the opening.
+    if (!packet || !audioFrame || !videoFrame) throw EX(604, 0);
 }
 
 // Finds, configures and opens the stream's decoder; the four steps fail with firstCode to firstCode + 3.
@@ -304,10 +308,10 @@ void Decoder::OpenVideo(AVStream* stream)
 {
     OpenCodec(stream, videoCodec, 610, FF_THREAD_FRAME);
 
+    // The flag is taken before the size is read, so a resize made meanwhile stays for the decoding loop.
+    sizeChanged = false;
     videoGraph = Graphs::Video(videoCodec, stream->time_base.num, stream->time_base.den, settings.vgpu,
                                viewWidth, viewHeight, settings.vquality);
-    // The graph was built for the current size.
-    sizeChanged = false;
     videoStream = stream;
 }
 
@@ -320,11 +324,11 @@ void Decoder::OpenAudio(AVStream* stream)
     graphOutput.sampleRate = output.format.sampleRate();
     graphOutput.sampleFormat = output.sampleFormat;
     graphOutput.channels = output.format.channelCount();
-    audioGraph = Graphs::Audio(audioCodec, stream->time_base.num, stream->time_base.den, rate,
-                               Graphs::VolumeFactor(settings.aamp, gain), graphOutput);
-    // The graph was built with the current rate and volume.
+    // As for the view size: a change made while the graph is built stays for the decoding loop.
     rateChanged = false;
     gainChanged = false;
+    audioGraph = Graphs::Audio(audioCodec, stream->time_base.num, stream->time_base.den, rate,
+                               Graphs::VolumeFactor(settings.aamp, gain), graphOutput);
     audioStream = stream;
 
     {
@@ -345,7 +349,7 @@ void Decoder::OpenAudio(AVStream* stream)
 void Decoder::DecodingLoop()
 {
     while (!stop) {
-        if (seekPending) PerformSeek();
+        if (seekState == seekPending) PerformSeek();
         ApplyCommands();
 
         av_packet_unref(packet);
@@ -397,14 +401,14 @@ void Decoder::PerformSeek()
     input->error = 0;
     input->eof_reached = 0;
     videoFrames = 0;
-    seekPending = false;
+    seekState = noSeek;
     seeked = true;
 }
 
 void Decoder::ApplyCommands()
 {
-    if (sizeChanged && videoCodec && !settings.vgpu) {
-        sizeChanged = false;
+    // Taking each flag before reading its value keeps a change made meanwhile for the next pass.
+    if (videoCodec && !settings.vgpu && sizeChanged.exchange(false)) {
         int result = avfilter_graph_send_command(
             videoGraph.graph, "vscale", "w", QByteArray::number(viewWidth.load()).constData(), nullptr, 0, 0);
         if (result < 0) throw EX(702, result);
@@ -413,7 +417,6 @@ void Decoder::ApplyCommands()
                                         QByteArray::number(viewHeight.load()).constData(), nullptr, 0, 0);
         if (result < 0) throw EX(703, result);
     }
-    // Taking the flag before reading the value keeps a change made meanwhile for the next pass.
     if (rateChanged.exchange(false)) {
         player->SetRate(rate);
         if (audioGraph.graph) {
@@ -436,20 +439,15 @@ void Decoder::EndOfStream()
         SleepMs(pollMs);
     // Without sound the player holds the last picture until it is due; the end comes after it.
     if (!audioStream)
-        while (releasedPicture != lastQueuedPicture && player->Running() && !stop && !seekPending)
+        while (releasedPicture != lastQueuedPicture && player->Running() && !stop && !SeekRequested())
             SleepMs(pollMs);
     // A seek made while the last frames played out means the end was never reached.
-    if (seekPending || stop) return;
+    if (SeekRequested() || stop) return;
     emit Playing(current, -2, false);
     if (!stop && player->Running()) player->SetPlaying(false);
-    if (seekPending || !opened) return;
-    // Wound back to the start, paused: decoding refills the queue for the next play.
-    seekTarget = 0;
-    if (playable >= 0) {
-        seekFlags = 0;
-        seekPending = true;
-        player->ClearQueue();
-    }
+    // Wound back to the start, paused: decoding refills the queue for the next play. A seek of the window
+    // claimed first wins, and the rewind gives way.
+    if (opened && playable >= 0 && RequestSeek(0, 0)) player->ClearQueue();
 }
 
 void Decoder::AudioPacket(const AVPacket* sent)
@@ -561,6 +559,12 @@ int64_t Decoder::SeekStream(void* opaque, int64_t offset, int whence)
     return static_cast<Decoder*>(opaque)->SeekTo(offset, whence);
 }
 
+int Decoder::FileError()
+{
+    QMutexLocker lock(&downloader->fileMutex);
+    return int(file.error());
+}
+
 void Decoder::Keep(const EX& error)
 {
     if (!kept) kept = error;
@@ -592,18 +596,18 @@ int Decoder::Read(uint8_t* buffer, int size)
                 Keep(EX(0));
                 return AVERROR_EXIT;
             }
-            if (seekPending) break;
+            if (SeekRequested()) break;
             const qint64 got = downloader->bytes - start;
             if (got >= target) break;
             if (const int error = downloader->error) {
-                Keep(EX(error, int(file.error())));
+                Keep(EX(error, FileError()));
                 return AVERROR_EXIT;
             }
             emit Loading(current, double(got) / double(target), downloader->Message());
             SleepMs(pollMs);
         }
         emit Loading(current, 1, QString());
-        if (seekPending) return AVERROR(EAGAIN);
+        if (SeekRequested()) return AVERROR(EAGAIN);
     }
 
     QMutexLocker lock(&downloader->fileMutex);

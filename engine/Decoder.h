@@ -92,6 +92,10 @@ private:
     void OpenVideo(AVStream* stream);
     void OpenAudio(AVStream* stream);
     void DecodingLoop();
+    // Any thread: claims the one seek request with a single compare-exchange, then writes it. False when a
+    // request is already claimed: the first one stays and is performed once.
+    bool RequestSeek(int target, int flags);
+    bool SeekRequested() const { return seekState != noSeek; }
     void PerformSeek();
     void ApplyCommands();
     void EndOfStream();
@@ -109,6 +113,8 @@ private:
     // Raises the error a callback kept, if any.
     void RaiseKept();
     void Keep(const EX& error);
+    // The media file's error state, which the Downloader's thread sets while it writes or truncates.
+    int FileError();
     void SleepMs(int ms) { msleep(ulong(ms)); }
 
     Player* player = nullptr;
@@ -120,7 +126,15 @@ private:
     std::atomic<bool> sizeChanged{false};
     std::atomic<bool> rateChanged{false};
     std::atomic<bool> gainChanged{false};
-    std::atomic<bool> seekPending{false};
+    // noSeek, then seekClaimed while the claimer writes target and flags, then seekPending until performed:
+    // no other thread writes them meanwhile, and the engine reads them only once they are complete.
+    enum SeekState
+    {
+        noSeek,
+        seekClaimed,
+        seekPending
+    };
+    std::atomic<int> seekState{noSeek};
     std::atomic<bool> seeked{false};
     std::atomic<bool> opened{false};
     std::atomic<int> duration{-1};

@@ -252,6 +252,9 @@ void Downloader::Finish(const QString& origin, int index, int count)
             truncated = file->resize(0);
         }
         if (!truncated) {
+            // The host will not continue this copy and it cannot be emptied: the fetch ends for good, as
+            // after a failed write.
+            stop = true;
             error = 13;
             busy = false;
             return;

@@ -143,7 +143,8 @@ Graphs::Built Graphs::Video(const AVCodecContext* decoder, int timeBaseNum, int 
     if (gpu) {
         link(built.source, built.sink, 631);
     } else {
-        AVFilterContext* scale = create(guard.graph, "scale", "vscale", 626);
+        // 626 is its set-up's code; the creation takes the free one below, as "vin" and "vout" do.
+        AVFilterContext* scale = create(guard.graph, "scale", "vscale", 625);
         // The scaler spreads its slices over the graph's threads.
         scale->thread_type = AVFILTER_THREAD_SLICE;
         init(scale, ScaleArgs(viewWidth, viewHeight, quality), 626);

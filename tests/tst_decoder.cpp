@@ -4,21 +4,30 @@
 #include "engine/Decoder.h"
 #include "library/CourseContents.h"
 #include "store/Settings.h"
+#include "support/GrowOnlyFile.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
 
+#include <QAudioDeviceInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
 
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -138,6 +147,154 @@ bool isPositive(const QVariantList& args)
     return args[0].toInt() >= 0;
 }
 
+bool isSeeked(const QVariantList& args)
+{
+    return args[1].toBool();
+}
+
+bool isEnd(const QVariantList& args)
+{
+    return args[0].toInt() == -2;
+}
+
+// Runs a change once, on the engine thread, at the moment the named filter of a run's graphs takes its
+// options: the engine has read the values the graph is built from, and the graph is not yet in use.
+// FFmpeg reports every option it sets through its log, which is what makes the moment observable.
+class DuringFilterSetUp
+{
+public:
+    DuringFilterSetUp(const QByteArray& filter, std::function<void()> change)
+    {
+        target = filter;
+        action = std::move(change);
+        done = false;
+        av_log_set_callback(&DuringFilterSetUp::log);
+    }
+    ~DuringFilterSetUp() { av_log_set_callback(av_log_default_callback); }
+    bool happened() const { return done; }
+
+private:
+    static void log(void* context, int level, const char* format, va_list arguments)
+    {
+        const AVClass* type = context ? *static_cast<const AVClass**>(context) : nullptr;
+        if (type && qstrcmp(type->class_name, "AVFilter") == 0 && type->item_name &&
+            target == type->item_name(context) && qstrncmp(format, "Setting '", 9) == 0 &&
+            !done.exchange(true))
+            action();
+        av_log_default_callback(context, level, format, arguments);
+    }
+
+    static inline QByteArray target;
+    static inline std::function<void()> action;
+    static inline std::atomic<bool> done{false};
+};
+
+// The sine of the test media, as heard: how many seconds of it (counted by its cycles, so silence and
+// gaps do not count and the pitch-keeping tempo filter shortens it) and its peak level.
+struct Tone
+{
+    double seconds = 0;
+    int peak = 0;
+    qint64 lastSound = -1; // sample frame of the last sound above the noise floor
+};
+
+Tone measureTone(const QByteArray& stereo16)
+{
+    constexpr double frequency = 440; // TestMedia's sine
+    constexpr int noiseFloor = 100;
+    const auto* samples = reinterpret_cast<const qint16*>(stereo16.constData());
+    const qint64 frames = stereo16.size() / 4;
+    Tone tone;
+    int sign = 0;
+    qint64 halfCycles = 0;
+    for (qint64 i = 0; i < frames; ++i) {
+        const int v = samples[2 * i];
+        tone.peak = std::max(tone.peak, std::abs(v));
+        const int s = v > noiseFloor ? 1 : v < -noiseFloor ? -1 : 0;
+        if (s == 0) continue;
+        tone.lastSound = i;
+        if (sign != 0 && s != sign) ++halfCycles;
+        sign = s;
+    }
+    tone.seconds = double(halfCycles) / (2 * frequency);
+    return tone;
+}
+
+// The sound of a media file as FFmpeg decodes it, in the device's format.
+QByteArray decodedSound(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-i", path, "-vn", "-ac", "2", "-ar", "48000", "-f", "s16le", "-"});
+    return ffmpeg.waitForFinished(60000) ? ffmpeg.readAllStandardOutput() : QByteArray();
+}
+
+// A sink of the test's own in the private audio server, clocked like the session's, and a recording of
+// its monitor: what a run sends to the device and nothing that another test plays meanwhile.
+class ListeningSink
+{
+public:
+    ListeningSink() : name(QStringLiteral("tst_decoder_%1").arg(QCoreApplication::applicationPid()))
+    {
+        QProcess load;
+        load.start(QStringLiteral("pactl"),
+                   {QStringLiteral("load-module"), QStringLiteral("module-pipe-sink"),
+                    QStringLiteral("sink_name=") + name, QStringLiteral("file=") + dir.filePath("sink.fifo"),
+                    QStringLiteral("rate=48000"), QStringLiteral("channels=2"),
+                    QStringLiteral("use_system_clock_for_timing=yes")});
+        if (load.waitForFinished(10000) && load.exitCode() == 0)
+            module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
+        QObject::connect(&recorder, &QProcess::readyReadStandardOutput,
+                         [this] { recorded += recorder.readAllStandardOutput(); });
+    }
+    ~ListeningSink()
+    {
+        recorder.kill();
+        recorder.waitForFinished();
+        if (!module.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+    }
+
+    // The device name a run's settings choose it by.
+    const QString name;
+
+    // Starts recording once the audio system lists the sink; true when the first silence has come in.
+    bool start()
+    {
+        if (module.isEmpty()) return false;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+                    if (d.realm() == QLatin1String("default") && d.deviceName() == name) return true;
+                return false;
+            },
+            10000);
+        if (!listed) return false;
+        recorder.start(QStringLiteral("parec"),
+                       {QStringLiteral("-d"), name + QStringLiteral(".monitor"), QStringLiteral("--raw"),
+                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
+                        QStringLiteral("--channels=2")});
+        return QTest::qWaitFor([&] { return !recorded.isEmpty(); }, 10000);
+    }
+    // Waits until half a second of silence has followed some sound.
+    bool soundEnded()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const Tone tone = heard();
+                return tone.lastSound >= 0 && recorded.size() / 4 - tone.lastSound >= 24000;
+            },
+            10000);
+    }
+    Tone heard() const { return measureTone(recorded); }
+
+private:
+    QTemporaryDir dir;
+    QString module;
+    QProcess recorder;
+    QByteArray recorded;
+};
+
 } // namespace
 
 class TestDecoder : public QObject
@@ -156,7 +313,11 @@ private slots:
     void unusableMediaFilesReportTheirCode_data();
     void unusableMediaFilesReportTheirCode();
     void stopWhileWaitingForTheHeaderIsNoError();
+    void fetchFailuresReachTheWindowWithTheirCode_data();
+    void fetchFailuresReachTheWindowWithTheirCode();
     void seeksStayInsideThePlayableExtentAndEndTheReadersWait();
+    void seeksAtTheEndOfTheStream_data();
+    void seeksAtTheEndOfTheStream();
     void resumeStartsAtTheStoredPosition_data();
     void resumeStartsAtTheStoredPosition();
     void audioOnlyEntryHasNoPictureAndSeeksOnTheSound();
@@ -166,6 +327,8 @@ private slots:
     void videoWithoutSoundPlaysAtItsOwnSpeed();
     void viewSizeChangesRescaleOnTheCpuPathOnly_data();
     void viewSizeChangesRescaleOnTheCpuPathOnly();
+    void changesWhileTheStreamsOpenAreKept_data();
+    void changesWhileTheStreamsOpenAreKept();
     void stopAlsoStopsARunStillQueued();
     void killedFetchLeavesAPrefixTheNextRunCompletes();
     void toolEndsWithTheErrorAndStatusOne();
@@ -242,6 +405,7 @@ void TestDecoder::initTestCase()
 
 void TestDecoder::init()
 {
+    settings->adevice = RunSettings().adevice;
     settings->pcont = true;
     settings->vgpu = false;
     settings->vlow = false;
@@ -306,8 +470,8 @@ void TestDecoder::completeFilePlaysToItsEndWithoutARequest()
     QCOMPARE(r.events[r.find("Downloading")].args, QVariantList{4});
     QCOMPARE(r.find("Error"), -1);
     QCOMPARE(downloads().size(), 0);
-    // A complete file never waits for data, not even near its end.
-    QCOMPARE(r.find("Loading", 0, [](const QVariantList& a) { return a[0].toDouble() < 1; }), -1);
+    // A complete file never waits for data, not even near its end: not even the report that ends a wait.
+    QCOMPARE(r.count("Loading"), 0);
 
     // Every picture is out before the end is reported, and the sound set their pace.
     const QList<qint64> shown = r.pictures(0, end);
@@ -453,6 +617,49 @@ void TestDecoder::stopWhileWaitingForTheHeaderIsNoError()
     QCOMPARE(r.started.entry, next.id);
 }
 
+void TestDecoder::fetchFailuresReachTheWindowWithTheirCode_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("status"); // of every answer
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("value"); // the media file's error
+    QTest::newRow("while the header is awaited") << "empty" << 583 << false << 583 << 0;
+    QTest::newRow("while the reader waits") << "a third" << 583 << true << 583 << 0;
+    QTest::newRow("a file that cannot be emptied for a new copy")
+        << "grow-only" << 500 << false << 13 << int(QFileDevice::ResizeError);
+}
+
+void TestDecoder::fetchFailuresReachTheWindowWithTheirCode()
+{
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    QFETCH(bool, started);
+    QVERIFY(standIn.configure({{"dl_status", status}}));
+    std::unique_ptr<GrowOnlyFile> growOnly;
+    CourseEntry entry;
+    if (file == QLatin1String("grow-only")) {
+        // An older kind, which the host answers with 500: the file must be emptied and fetched anew.
+        entry = place(shortAv, 0);
+        QFile source(shortAv);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        growOnly =
+            std::make_unique<GrowOnlyFile>(TestMedia::Header(2, packageId, entry.id) + source.read(40000));
+        QVERIFY(growOnly->isValid());
+        QVERIFY(QFile::link(growOnly->path(), filePath(entry)));
+    } else {
+        entry = place(big, file == QLatin1String("empty") ? 0 : QFileInfo(big).size() / 3);
+    }
+    open(entry);
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Error", 20000), qPrintable(r.dump()));
+    const int error = r.find("Error");
+    QTEST(r.events[error].args[0].toInt(), "code");
+    QTEST(r.events[error].args[1].toInt(), "value");
+    QCOMPARE(r.find("Started") >= 0, started);
+    QCOMPARE(downloads().size(), 1);
+}
+
 void TestDecoder::seeksStayInsideThePlayableExtentAndEndTheReadersWait()
 {
     // A third of the file, and hosts that never deliver the rest.
@@ -483,6 +690,73 @@ void TestDecoder::seeksStayInsideThePlayableExtentAndEndTheReadersWait()
     QVERIFY(r.events[r.find("Playing", waiting, [](const QVariantList& a) { return a[1].toBool(); })]
                 .args[0]
                 .toInt() <= 1);
+    QCOMPARE(r.find("Error"), -1);
+}
+
+void TestDecoder::seeksAtTheEndOfTheStream_data()
+{
+    QTest::addColumn<bool>("taken");   // else refused, as past the playable extent
+    QTest::addColumn<int>("position"); // the first one reported after the end
+    QTest::addColumn<int>("ends");     // how often the end is played
+    QTest::newRow("a seek taken as the end is reported") << true << 40 << 1;
+    // The moment is short: the end comes round many times.
+    QTest::newRow("seeks refused all through the end") << false << 0 << 30;
+}
+
+void TestDecoder::seeksAtTheEndOfTheStream()
+{
+    QFETCH(bool, taken);
+    QFETCH(int, position);
+    QFETCH(int, ends);
+    // Sound alone lands on the second asked for.
+    const CourseEntry entry = place(sound);
+    // The window's seek at the moment the end is reported: on the engine thread, before the rewind.
+    QObject hook;
+    std::atomic<int> atTheEnd{-1};
+    if (taken)
+        connect(
+            engine.get(), &Decoder::Playing, &hook,
+            [this, &atTheEnd](const RunId&, int seconds) {
+                if (seconds == -2 && atTheEnd < 0) atTheEnd = engine->Seek(40, 0);
+            },
+            Qt::DirectConnection);
+    // The last second before each end goes by quickly.
+    engine->SetRate(8);
+    open(entry);
+    Recorder& r = *recorder;
+    QVERIFY(r.waitFor("Playing", 10000, 0, isPositive));
+
+    // A window that keeps asking for a second that is not there: each request is refused, and none may
+    // take the place of the rewind.
+    std::atomic<bool> asking{!taken};
+    std::atomic<int> takenMeanwhile{0};
+    std::unique_ptr<QThread> asker(QThread::create([&] {
+        while (asking)
+            takenMeanwhile += engine->Seek(1000, 0);
+    }));
+    const auto stopAsking = qScopeGuard([&] {
+        asking = false;
+        asker->wait();
+    });
+    asker->start();
+
+    int from = 0;
+    for (int round = 0; round < ends; ++round) {
+        QVERIFY(engine->Seek(engine->Duration() - 1, 0));
+        if (round > 0) QVERIFY(engine->SetPlaying(1));
+        QVERIFY2(r.waitFor("Playing", 20000, from, isEnd), qPrintable(r.dump()));
+        const int end = r.find("Playing", from, isEnd);
+        QVERIFY2(r.waitFor("Playing", 5000, end + 1, isSeeked), qPrintable(r.dump()));
+        const int landed = r.find("Playing", end + 1, isSeeked);
+        QCOMPARE(r.events[landed].args[0].toInt(), position);
+        QCOMPARE(r.find("Playing", end + 1, isEnd), -1);
+        from = landed + 1;
+    }
+    if (taken) QCOMPARE(atTheEnd.load(), 1);
+    QCOMPARE(takenMeanwhile.load(), 0);
+    // Exactly one jump: paused where it landed.
+    QTest::qWait(500);
+    QCOMPARE(r.find("Playing", from, isSeeked), -1);
     QCOMPARE(r.find("Error"), -1);
 }
 
@@ -650,6 +924,58 @@ void TestDecoder::viewSizeChangesRescaleOnTheCpuPathOnly()
         QCOMPARE(r.events[later].args[1].toInt(), 75);
     }
     QCOMPARE(r.find("Error"), -1);
+}
+
+void TestDecoder::changesWhileTheStreamsOpenAreKept_data()
+{
+    QTest::addColumn<QByteArray>("filter"); // the change comes while this filter is set up
+    QTest::addColumn<int>("width");         // of the pictures shown
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("gain");
+    QTest::newRow("view size") << QByteArray("vscale") << 160 << 1.0 << 1.0;
+    QTest::newRow("rate") << QByteArray("atempo") << 320 << 2.0 << 1.0;
+    QTest::newRow("volume") << QByteArray("avolume") << 320 << 1.0 << 0.25;
+}
+
+void TestDecoder::changesWhileTheStreamsOpenAreKept()
+{
+    QFETCH(QByteArray, filter);
+    QFETCH(int, width);
+    QFETCH(double, rate);
+    QFETCH(double, gain);
+    ListeningSink sink;
+    QVERIFY(sink.start());
+    settings->adevice = sink.name;
+    const Tone source = measureTone(decodedSound(shortAv));
+    QVERIFY(source.seconds > 1.5);
+
+    // The window's change comes after the engine has read the value for the graph it builds.
+    DuringFilterSetUp change(filter, [&] {
+        if (filter == "vscale") engine->SetViewSize(width, width);
+        if (filter == "atempo") engine->SetRate(rate);
+        if (filter == "avolume") engine->SetGain(gain);
+    });
+    open(place(shortAv));
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Playing", 20000, 0, isEnd), qPrintable(r.dump()));
+    QVERIFY(change.happened());
+    QCOMPARE(r.find("Error"), -1);
+
+    // The last picture before the end.
+    int shown = r.find("Playing", 0, isEnd);
+    while (shown >= 0 && r.events[shown].signal != QLatin1String("Paint"))
+        --shown;
+    QVERIFY(shown >= 0);
+    QCOMPARE(r.events[shown].args[0].toInt(), width);
+
+    QVERIFY(sink.soundEnded());
+    const Tone heard = sink.heard();
+    const double seconds = source.seconds / rate;
+    QVERIFY2(qAbs(heard.seconds - seconds) <= 0.2 * seconds,
+             qPrintable(QStringLiteral("%1 s of tone heard, %2 s expected").arg(heard.seconds).arg(seconds)));
+    const double level = double(heard.peak) / source.peak;
+    QVERIFY2(qAbs(level - gain) <= 0.2 * gain,
+             qPrintable(QStringLiteral("level %1, %2 expected").arg(level).arg(gain)));
 }
 
 void TestDecoder::stopAlsoStopsARunStillQueued()

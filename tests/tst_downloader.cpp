@@ -2,6 +2,7 @@
 #include "engine/EX.h"
 #include "engine/FetchSchedule.h"
 #include "engine/MediaFile.h"
+#include "support/GrowOnlyFile.h"
 #include "support/StandIn.h"
 
 #include <QDir>
@@ -94,6 +95,7 @@ private slots:
     void olderKindContinuesWithItsKind_data();
     void olderKindContinuesWithItsKind();
     void status500RestartsOlderKindAsKind3();
+    void failedTruncationStopsTheFetch();
     void unknownKindFailsBeforeAnyRequest_data();
     void unknownKindFailsBeforeAnyRequest();
     void maskZeroUsesHostZeroOnly();
@@ -112,6 +114,8 @@ private slots:
 private:
     // The storage file holding content, open for reading and writing, and a Downloader on it.
     void open(const QByteArray& content);
+    // A Downloader on file_, already open.
+    void attach();
     bool fetchToEnd();
     QByteArray fileContent();
     QJsonArray downloads() { return standIn_.requests(QStringLiteral("/") + QString(packageId.toHex())); }
@@ -181,6 +185,11 @@ void TestDownloader::open(const QByteArray& content)
     QVERIFY(file_->open(QIODevice::ReadWrite | QIODevice::Truncate));
     QCOMPARE(file_->write(content), qint64(content.size()));
     QVERIFY(file_->flush());
+    attach();
+}
+
+void TestDownloader::attach()
+{
     downloader_ = std::make_unique<Downloader>();
     downloader_->file = file_.get();
     downloader_->SetPrefix(prefix());
@@ -472,6 +481,28 @@ void TestDownloader::status500RestartsOlderKindAsKind3()
     QCOMPARE(queryValue(requests.at(1), "bytes"), QStringLiteral("0"));
     QCOMPARE(downloader_->kind.load(), 3);
     QCOMPARE(fileContent(), complete_[3]);
+}
+
+void TestDownloader::failedTruncationStopsTheFetch()
+{
+    // The host asks for a new copy of an older kind, but the stored file cannot be emptied.
+    QVERIFY(standIn_.configure({{"dl_status", 500}, {"dl_status_times", 1}}));
+    const QByteArray stored = complete_[2].left(40000);
+    GrowOnlyFile growOnly(stored);
+    QVERIFY(growOnly.isValid());
+    file_ = std::make_unique<QFile>(growOnly.path());
+    QVERIFY(file_->open(QIODevice::ReadWrite));
+    attach();
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
+    QVERIFY(fetchToEnd());
+
+    QCOMPARE(downloader_->error.load(), 13);
+    QVERIFY2(downloader_->stop, "a failed truncation ends the fetch as a failed write does");
+    QVERIFY(!downloader_->ready);
+    // Anything queued would have gone out by now.
+    QTest::qWait(300);
+    QCOMPARE(downloads().size(), 1);
+    QCOMPARE(fileContent(), stored);
 }
 
 void TestDownloader::unknownKindFailsBeforeAnyRequest_data()

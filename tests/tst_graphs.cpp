@@ -11,11 +11,14 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -117,6 +120,8 @@ private slots:
     void tempoAcceptsTheEndsOfTheRateControl();
     void buildFailuresRaiseTheirCodes_data();
     void buildFailuresRaiseTheirCodes();
+    void allocationFailuresRaiseTheCodeOfTheirStep_data();
+    void allocationFailuresRaiseTheCodeOfTheirStep();
 
 private:
     QTemporaryDir dir;
@@ -438,6 +443,60 @@ void TestGraphs::buildFailuresRaiseTheirCodes()
         QCOMPARE(error.code, code);
         QVERIFY(error.value < 0);
     }
+}
+
+void TestGraphs::allocationFailuresRaiseTheCodeOfTheirStep_data()
+{
+    QTest::addColumn<QString>("graph");
+    QTest::addColumn<QList<int>>("creations"); // failing steps that carry no library code
+    QTest::addColumn<QList<int>>("others");    // failing steps that carry the library's code
+    QTest::addColumn<int>("reached");          // a creation the failing allocations come to
+    QTest::newRow("video") << "video" << QList<int>{614, 615, 623, 625, 716}
+                           << QList<int>{616, 624, 626, 627, 628, 629, 630, 631, 632} << 625;
+    QTest::newRow("audio") << "audio" << QList<int>{644, 645, 647, 649, 651, 653}
+                           << QList<int>{646, 648, 650, 652, 654, 655, 656, 657, 658, 659} << 647;
+}
+
+void TestGraphs::allocationFailuresRaiseTheCodeOfTheirStep()
+{
+    QFETCH(QString, graph);
+    QFETCH(QList<int>, creations);
+    QFETCH(QList<int>, others);
+    QFETCH(int, reached);
+    const bool isVideo = graph == QLatin1String("video");
+    Decoded clip(video, isVideo ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO);
+    QVERIFY(clip.isValid());
+    // FFmpeg's allocator refuses blocks from a size on: lowering it step by step makes the building fail
+    // at one allocation after another, each of which must report its own step.
+    QList<int> seen;
+    for (size_t limit = 1 << 20; limit >= 16; limit = limit * 15 / 16) {
+        av_max_alloc(limit);
+        std::optional<EX> failure;
+        try {
+            GraphHolder built;
+            built.built = isVideo ? Graphs::Video(clip.codec(), clip.timeBase().num, clip.timeBase().den,
+                                                  false, 100, 100, 1)
+                                  : Graphs::Audio(clip.codec(), clip.timeBase().num, clip.timeBase().den, 1.0,
+                                                  1.0, Graphs::Output());
+        } catch (const EX& error) {
+            failure = error;
+        }
+        av_max_alloc(INT_MAX);
+        if (!failure) continue;
+        const QString what = QStringLiteral("%1 with value %2 below %3 bytes")
+                                 .arg(failure->code)
+                                 .arg(failure->value)
+                                 .arg(limit);
+        if (creations.contains(failure->code))
+            QVERIFY2(failure->value == 0, qPrintable(what));
+        else
+            QVERIFY2(others.contains(failure->code) && failure->value < 0, qPrintable(what));
+        seen << failure->code;
+    }
+    QStringList met;
+    for (int code : qAsConst(seen))
+        met << QString::number(code);
+    QVERIFY2(seen.contains(reached), qPrintable(QStringLiteral("codes met: ") + met.join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestGraphs)

@@ -113,8 +113,15 @@ bool audioSession()
     return !QAudioDeviceInfo::defaultOutputDevice().isNull();
 }
 
+// Outside tools/session.sh there is no audio server and these tests skip. CI always runs inside it, so there
+// a missing server fails instead of letting the tests pass without having played anything.
 #define REQUIRE_AUDIO()                                                                                      \
-    if (!audioSession()) QSKIP("needs an audio server: run inside tools/session.sh")
+    do {                                                                                                     \
+        if (audioSession()) break;                                                                           \
+        if (qEnvironmentVariableIsSet("CI"))                                                                 \
+            QFAIL("no audio server: CI runs the tests inside tools/session.sh");                             \
+        QSKIP("needs an audio server: run inside tools/session.sh");                                         \
+    } while (false)
 
 // Feeds the player from a thread of its own, as the engine thread does. Leaving the scope halts the
 // player first, so a failed check never leaves the producer blocked on a full queue.

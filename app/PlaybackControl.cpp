@@ -3,7 +3,6 @@
 #include "engine/Decoder.h"
 #include "store/MetaStore.h"
 
-#include <QtEndian>
 
 PlaybackControl::PlaybackControl(Decoder& decoder, QObject* parent) : QObject(parent), engine(decoder) {}
 
@@ -24,7 +23,7 @@ QByteArray PlaybackControl::Stop(bool closing)
     if (open) {
         MetaStore::SetPosition(entry.id, position);
         closeRange();
-        if (!ranges.isEmpty()) report = ViewingReport(entry.id, ranges);
+        if (!ranges.isEmpty()) report = UploadRecords::ViewingPayload(entry.id, ranges).bytes;
         ranges.clear();
         position = 0;
         rangeStart = 0;
@@ -48,16 +47,4 @@ void PlaybackControl::Position(int seconds, bool seeked)
 void PlaybackControl::closeRange()
 {
     if (const auto range = WatchedRanges::Closed(rangeStart, position)) ranges.append(*range);
-}
-
-QByteArray PlaybackControl::ViewingReport(const QByteArray& entryId, const QVector<WatchedRanges::Range>& list)
-{
-    QByteArray payload = entryId;
-    for (const WatchedRanges::Range& range : list) {
-        char bytes[4];
-        qToBigEndian(range.first, bytes);
-        qToBigEndian(range.second, bytes + 2);
-        payload.append(bytes, 4);
-    }
-    return payload;
 }

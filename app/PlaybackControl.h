@@ -31,10 +31,7 @@ public:
     const CourseEntry& Entry() const { return entry; }
     int Run() const { return run; }
     int CurrentPosition() const { return position; }
-    const QVector<WatchedRanges::Range>& Ranges() const { return ranges; }
-
-    // The viewing report's payload: the entry identifier, then each range's two 16-bit big-endian units.
-    static QByteArray ViewingReport(const QByteArray& entryId, const QVector<WatchedRanges::Range>& ranges);
+    const QVector<UploadRecords::Span>& Ranges() const { return ranges; }
 
 private:
     void closeRange();
@@ -45,5 +42,5 @@ private:
     int run = 0;
     int position = 0;
     int rangeStart = 0;
-    QVector<WatchedRanges::Range> ranges;
+    QVector<UploadRecords::Span> ranges;
 };

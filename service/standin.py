@@ -17,9 +17,12 @@ Routes:
     GET /player/ (service host)   version check: the "version" text, default "33-33"
 
 A route is a handler (request, context) -> Response or DROP plus one line in ROUTES; the context carries
-the settings as they were when the request arrived, the --root folder, and consume(key), which counts down
-a numeric setting in the live settings (so that a fault can apply to the next N requests only). A known
-path asked with another method answers 405.
+the settings as they were when the request arrived, the --root folder, consume(key), which counts down
+a numeric setting in the live settings (so that a fault can apply to the next N requests only), and
+current(), the live settings now (for a route that holds its answer until the test lets it go). A known
+path asked with another method answers 405. Routes that share a method and path tell requests apart by
+their takes(request) test, tried in ROUTES order; a route's describe(request), when it has one, gives what
+it reads in the request, logged with it as "record".
 
 A Response either carries its whole body, or a Stream: a body produced in chunks and written as it is
 produced, flushed chunk by chunk, with faults for tests of clients that fetch large files: a byte-rate
@@ -41,7 +44,8 @@ Control interface, origin form from 127.0.0.1 only, never logged:
 
 Every other request is logged, in memory and as one JSON line per request in --log FILE: method, host
 (without port), path, query (a dict of lists), query_string (raw), target (the request line's target),
-headers (names in lower case), body (Base64) and time (seconds since the epoch). --root names the folder
+headers (names in lower case), body (Base64), time (seconds since the epoch) and, for routes that decode
+bodies, the decoded "record". --root names the folder
 that file-serving routes read from. Unknown routes answer 404; malformed requests answer 400.
 """
 
@@ -183,8 +187,10 @@ class RequestLog:
         self._entries = []
         self._path = path
 
-    def add(self, request: Request):
+    def add(self, request: Request, record: Optional[dict] = None):
         entry = request.to_json()
+        if record is not None:
+            entry["record"] = record
         with self._lock:
             self._entries.append(entry)
             if self._path:
@@ -207,6 +213,7 @@ class Context:
     settings: dict
     root: Optional[Path]
     consume: Callable[[str], bool] = lambda key: False
+    current: Callable[[], dict] = dict
 
 
 def answer_version(request: Request, context: Context):
@@ -222,6 +229,8 @@ class Route:
     host: str  # SERVICE or DOWNLOAD
     matches: Callable[[str], bool]  # takes the path
     handler: Callable[[Request, Context], object]  # returns a Response or DROP
+    takes: Callable[[Request], bool] = lambda request: True  # for routes that share a method and path
+    describe: Optional[Callable[[Request], dict]] = None  # the request as the route reads it, for the log
 
 
 def path_is(expected: str) -> Callable[[str], bool]:
@@ -236,24 +245,36 @@ ROUTES = [
     Route(("GET",), SERVICE, path_is("/player/"), answer_version),
 ]
 
-# Routes of the course documents and pictures, and of the download hosts, live in sibling modules; each
-# gets this module (its Route, Response, DROP, SERVICE, DOWNLOAD, path helpers) and returns its routes.
-for _module in ("courses", "downloads"):
+# Routes of the course documents and pictures, of the uploaded records and of the download hosts live in
+# sibling modules; each gets this module (its Route, Response, DROP, SERVICE, DOWNLOAD, path helpers) and
+# returns its routes. The uploads share POST / with the course refresh and pick their bodies, so they come
+# first.
+for _module in ("uploads", "courses", "downloads"):
     ROUTES += __import__(_module).routes(sys.modules[__name__])
 
 
-def route(request: Request, context: Context):
+def select(request: Request):
+    """The route that answers the request, or the Response that says there is none."""
     kind = host_kind(request.host)
     candidates = [r for r in ROUTES if r.host == kind and r.matches(request.path)]
     if not candidates:
         return Response.text("no route\n", 404)
-    for candidate in candidates:
-        if request.method in candidate.methods:
-            return candidate.handler(request, context)
-    allowed = sorted({m for c in candidates for m in c.methods})
-    response = Response.text("method not allowed\n", 405)
-    response.headers["Allow"] = ", ".join(allowed)
-    return response
+    methods = [c for c in candidates if request.method in c.methods]
+    if not methods:
+        allowed = sorted({m for c in candidates for m in c.methods})
+        response = Response.text("method not allowed\n", 405)
+        response.headers["Allow"] = ", ".join(allowed)
+        return response
+    for candidate in methods:
+        if candidate.takes(request):
+            return candidate
+    return Response.text("no route takes this body\n", 400)
+
+
+def describe(chosen, request: Request) -> Optional[dict]:
+    if isinstance(chosen, Route) and chosen.describe is not None:
+        return chosen.describe(request)
+    return None
 
 
 class Control:
@@ -331,10 +352,18 @@ class StandInHandler(BaseHTTPRequestHandler):
                 name = request.path[len(CONTROL_PREFIX):]
                 self._send(self.server.control.handle(request.method, name, body))
             return
-        self.server.log.add(request)
-        context = Context(self.server.settings.snapshot(), self.server.root, self.server.settings.consume)
+        settings = self.server.settings
+        context = Context(settings.snapshot(), self.server.root, settings.consume, settings.snapshot)
         try:
-            response = route(request, context)
+            chosen = select(request)
+            record = describe(chosen, request)
+        except Exception:
+            traceback.print_exc()
+            chosen, record = Response.text(traceback.format_exc(), 500), None
+        # Logged before the answer, so a test sees a request that is still being answered.
+        self.server.log.add(request, record)
+        try:
+            response = chosen.handler(request, context) if isinstance(chosen, Route) else chosen
         except Exception:
             traceback.print_exc()
             response = Response.text(traceback.format_exc(), 500)

@@ -9,7 +9,9 @@
 #include "support/TestData.h"
 #include "support/TestMedia.h"
 
-Q_DECLARE_METATYPE(WatchedRanges::Range)
+// What the viewing report carries: each range's boundaries in units of 5 seconds.
+using Units = QPair<qint16, qint16>;
+Q_DECLARE_METATYPE(Units)
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +25,7 @@ const QByteArray courseId = TestMedia::Identifier(2);
 
 // Position reports as the engine sends them: (seconds, seeked).
 using Reports = QVector<QPair<int, bool>>;
-using Ranges = QVector<WatchedRanges::Range>;
+using Ranges = QVector<Units>;
 
 Ranges rangesIn(const QByteArray& report)
 {
@@ -43,8 +45,6 @@ private slots:
     void init();
     void cleanup();
 
-    void units_data();
-    void units();
     void closedRanges_data();
     void closedRanges();
     void rangesFollowJumps_data();
@@ -81,27 +81,6 @@ void TestPlayback::cleanup()
     folder.reset();
 }
 
-void TestPlayback::units_data()
-{
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<int>("units");
-    QTest::newRow("0") << 0 << 0;
-    QTest::newRow("12 s is 2.4 units") << 12 << 2;
-    QTest::newRow("13 s is 2.6 units") << 13 << 3;
-    QTest::newRow("62 s") << 62 << 12;
-    QTest::newRow("331 s") << 331 << 66;
-    QTest::newRow("negative rounds away from zero") << -13 << -3;
-    QTest::newRow("past 16 bits is clamped, not wrapped") << 200000 << 32767;
-    QTest::newRow("far below is clamped") << -200000 << -32768;
-}
-
-void TestPlayback::units()
-{
-    QFETCH(int, seconds);
-    QFETCH(int, units);
-    QCOMPARE(int(WatchedRanges::Units(seconds)), units);
-}
-
 void TestPlayback::closedRanges_data()
 {
     QTest::addColumn<int>("start");
@@ -111,9 +90,9 @@ void TestPlayback::closedRanges_data()
     QTest::addColumn<int>("last");
     QTest::newRow("4 s is too short") << 0 << 4 << false << 0 << 0;
     QTest::newRow("5 s is too short") << 0 << 5 << false << 0 << 0;
-    QTest::newRow("6 s counts") << 0 << 6 << true << 0 << 1;
+    QTest::newRow("6 s counts") << 0 << 6 << true << 0 << 6;
     QTest::newRow("backwards counts nothing") << 100 << 20 << false << 0 << 0;
-    QTest::newRow("later stretch") << 300 << 331 << true << 60 << 66;
+    QTest::newRow("later stretch") << 300 << 331 << true << 300 << 331;
 }
 
 void TestPlayback::closedRanges()
@@ -125,7 +104,10 @@ void TestPlayback::closedRanges()
     QFETCH(int, first);
     QFETCH(int, last);
     QCOMPARE(range.has_value(), counts);
-    if (counts) QCOMPARE(*range, WatchedRanges::Range(qint16(first), qint16(last)));
+    if (counts) {
+        QCOMPARE(range->first, double(first));
+        QCOMPARE(range->last, double(last));
+    }
 }
 
 void TestPlayback::rangesFollowJumps_data()

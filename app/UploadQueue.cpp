@@ -1,0 +1,102 @@
+#include "app/UploadQueue.h"
+
+#include "app/Service.h"
+#include "store/UploadStore.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+QNetworkRequest serviceRequest()
+{
+    QNetworkRequest request{QUrl(Service::Address())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    return request;
+}
+
+int httpStatus(QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+} // namespace
+
+UploadQueue::UploadQueue(QNetworkAccessManager& manager, QObject* parent) : QObject(parent), network(manager)
+{}
+
+UploadQueue::Result UploadQueue::Upload(int k, const QByteArray& body, bool queueOnly, const QByteArray& lid,
+                                        const QByteArray& cid)
+{
+    if (k >= 0) {
+        send(k, body);
+        return {k, UploadRecords::Problem::None};
+    }
+    const UploadRecords::Built record = UploadRecords::Envelope(k, lid, cid, body);
+    if (!record.Valid()) return {0, record.problem};
+    // A failed insert is reported by the store and reads as row 0; the record is then sent once all the same.
+    const qint64 id = UploadStore::Insert(record.bytes);
+    if (!queueOnly) send(id, record.bytes);
+    return {id, UploadRecords::Problem::None};
+}
+
+void UploadQueue::send(qint64 id, const QByteArray& body)
+{
+    if (id > 0) {
+        // A reply still out for this row will delete it or keep it; a second copy would only reach the
+        // service twice.
+        if (pending.contains(id)) return;
+        pending.insert(id);
+    }
+    QNetworkReply* reply = network.post(serviceRequest(), body);
+    // Each reply carries its own row id, so replies may end in any order. A record that no row holds keeps
+    // its bytes here: it is stored once more if the service does not take it.
+    const QByteArray unstored = id > 0 ? QByteArray() : body;
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, id, unstored] {
+        pending.remove(id);
+        const bool accepted = Uploaded(reply, id);
+        if (!accepted && id == 0) UploadStore::Insert(unstored);
+        emit Answered(id, accepted);
+    });
+}
+
+bool UploadQueue::Uploaded(QNetworkReply* reply, qint64 id)
+{
+    const bool accepted = UploadRecords::Accepted(reply->error(), httpStatus(reply));
+    if (accepted && id > 0) UploadStore::Delete(id);
+    return accepted;
+}
+
+void UploadQueue::Resend()
+{
+    QVector<UploadStore::Row> rows;
+    UploadStore::All(rows);
+    for (const UploadStore::Row& row : rows)
+        send(row.id, row.body);
+}
+
+UploadRecords::Problem UploadQueue::Request(const QByteArray& lid, const QByteArray& examId,
+                                            Callback callback, const QObject* context)
+{
+    if (!callback) callback = [](int, int) {};
+    const QObject* receiver = context ? context : this;
+    const UploadRecords::Built body = UploadRecords::StartBody(lid, examId);
+    if (!body.Valid()) {
+        // Callers wait for their answer from the event loop, as for any request.
+        QTimer::singleShot(0, receiver,
+                           [callback] { callback(QNetworkReply::ProtocolInvalidOperationError, 0); });
+        return body.problem;
+    }
+    QNetworkReply* reply = network.post(serviceRequest(), body.bytes);
+    // The reply goes also when the context went first and the callback never runs.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, receiver, [reply, callback] {
+        int error = reply->error();
+        // A 3xx arrives without a network error, yet the service did not answer the question.
+        if (error == QNetworkReply::NoError && !UploadRecords::Accepted(error, httpStatus(reply)))
+            error = QNetworkReply::UnknownContentError;
+        callback(error, UploadRecords::Wait(reply->rawHeader("x-wait")));
+    });
+    return UploadRecords::Problem::None;
+}

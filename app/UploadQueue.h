@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/UploadRecords.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The persistent queue of records for the content service (viewing reports, exam results) and the direct
+// exam-start request. Every record is stored before it is sent, and its row is deleted only when the service
+// accepts it with a 2xx answer; rows that were not accepted wait for the next Resend, at the next start.
+// Lives on the user-interface thread, with the database.
+class UploadQueue : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UploadQueue(QNetworkAccessManager& network, QObject* parent = nullptr);
+
+    // What became of a record handed to Upload.
+    struct Result
+    {
+        qint64 id = 0; // the row that holds the record; 0 when none does
+        UploadRecords::Problem problem = UploadRecords::Problem::None;
+    };
+    // k < 0: a new record of kind 109 - k (-1 viewing report, -2 exam result) around body, for the course
+    // (lid, cid); it is stored, then sent unless queueOnly (the program is quitting). A record that is not
+    // well formed is refused with its problem and nothing is stored or sent.
+    // k >= 0: sends body, the stored row k, as it is; lid, cid and queueOnly are not used.
+    Result Upload(int k, const QByteArray& body, bool queueOnly, const QByteArray& lid = {},
+                  const QByteArray& cid = {});
+    // The end of a record's reply: deletes row id on a 2xx answer, keeps it otherwise. Returns whether the
+    // service accepted the record.
+    bool Uploaded(QNetworkReply* reply, qint64 id);
+    // Sends every stored row, oldest first. Rows whose previous send is still out are not sent twice.
+    void Resend();
+
+    using Callback = std::function<void(int error, int wait)>;
+    // Asks the service whether exam examId of package lid may start. The callback gets the network error (0
+    // for a 2xx answer; a non-2xx answer without one gives UnknownContentError) and the "x-wait" seconds. It
+    // always runs later, from the event loop, also for a refused request (then
+    // ProtocolInvalidOperationError), and not at all once context, when given, is gone. Nothing is stored.
+    UploadRecords::Problem Request(const QByteArray& lid, const QByteArray& examId, Callback callback,
+                                   const QObject* context = nullptr);
+
+signals:
+    // A record's reply ended: whether the service accepted it (and its row, if any, was deleted).
+    void Answered(qint64 id, bool accepted);
+
+private:
+    void send(qint64 id, const QByteArray& body);
+
+    QNetworkAccessManager& network;
+    // Rows whose reply has not ended.
+    QSet<qint64> pending;
+};

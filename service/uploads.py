@@ -1,0 +1,145 @@
+"""Records the player uploads to the stand-in content service, and its exam-start request (see standin.py for
+the route model). They share POST / with the course refresh (courses.py) and are told apart by the body's
+first byte, the kind.
+
+Routes (service host), "application/octet-stream" bodies:
+    POST /  kind 110 viewing report, 111 exam result: the queued records,
+                kind | version 1 | access: the build identifier (12 bytes) | package (12) | course (12) | payload
+            110: lesson (12) | per span: first, last (16-bit signed, big-endian, units of 5 seconds)
+            111: exam (12) | correct answers (1) | per answer: question (12) | chosen option (1)
+            answered 200 with an empty body; 400 for a body of another shape, 403 when the access field is not
+            the "u" of the address.
+    POST /  kind 50 exam start: kind | version 1 | package (12) | exam (12); no access field, the address
+            carries it. Answered 200, with the header "x-wait" when start_wait is set; 400 for another shape.
+
+Every such request is logged with its decoded "record": kind, version, lid, and for 110/111 access and cid;
+for 110 entry and spans ([first, last] pairs), for 111 exam, correct and answers ([question, option]
+pairs), for 50 exam. Identifiers are lower-case hexadecimal. A body that cannot be read logs its kind and
+an "error" instead.
+
+Settings (per test, see standin.py):
+    upload_status   answer records with this HTTP status (default 200); a 3xx also names a Location
+    upload_drop     true: close the connection without answering a record
+    upload_hold     N: the next N records to arrive get no answer until upload_release is true (or
+                    HOLD_LIMIT seconds pass); they are then answered by the settings of that moment, so a
+                    test can make replies end in the order it wants
+    upload_release  true: let held records be answered
+    start_status    answer exam starts with this HTTP status (default 200)
+    start_drop      true: close the connection without answering an exam start
+    start_wait      text of the "x-wait" header of exam-start answers, sent as it is; absent: no header
+"""
+
+import struct
+import time
+
+VIEWING = 110
+EXAM_RESULT = 111
+START = 50
+RECORD_KINDS = (VIEWING, EXAM_RESULT)
+VERSION = 1
+ID = 12
+# kind, version, access, package, course
+RECORD_HEAD = 1 + 1 + ID + ID + ID
+START_LENGTH = 1 + 1 + ID + ID
+SPAN = 4
+ANSWER = ID + 1
+# A held answer is let go after this long, so a test that never releases it cannot wedge a server thread.
+HOLD_LIMIT = 60.0
+HOLD_POLL = 0.02
+
+
+def read_record(body: bytes) -> dict:
+    """The fields of a queued record (kind 110 or 111); ValueError when it has another shape."""
+    if len(body) < RECORD_HEAD or body[0] not in RECORD_KINDS:
+        raise ValueError(f"a record has a kind of 110 or 111 and at least {RECORD_HEAD} bytes")
+    record = {"kind": body[0], "version": body[1], "access": body[2:14].hex(), "lid": body[14:26].hex(),
+              "cid": body[26:38].hex()}
+    if body[1] != VERSION:
+        raise ValueError(f"version {body[1]} is not {VERSION}")
+    payload = body[RECORD_HEAD:]
+    if body[0] == VIEWING:
+        if len(payload) < ID or (len(payload) - ID) % SPAN:
+            raise ValueError(f"a viewing report is a lesson id and {SPAN} bytes per span, "
+                             f"not {len(payload)} bytes")
+        record["entry"] = payload[:ID].hex()
+        record["spans"] = [list(struct.unpack(">hh", payload[at:at + SPAN]))
+                           for at in range(ID, len(payload), SPAN)]
+    else:
+        if len(payload) < ID + 1 or (len(payload) - ID - 1) % ANSWER:
+            raise ValueError(f"an exam result is an exam id, a count and {ANSWER} bytes per answer, "
+                             f"not {len(payload)} bytes")
+        record["exam"] = payload[:ID].hex()
+        record["correct"] = payload[ID]
+        record["answers"] = [[payload[at:at + ID].hex(), payload[at + ID]]
+                             for at in range(ID + 1, len(payload), ANSWER)]
+    return record
+
+
+def read_start(body: bytes) -> dict:
+    """The fields of an exam-start request (kind 50); ValueError when it has another shape."""
+    if len(body) != START_LENGTH or body[0] != START:
+        raise ValueError(f"an exam start has kind {START} and {START_LENGTH} bytes, not {len(body)}")
+    if body[1] != VERSION:
+        raise ValueError(f"version {body[1]} is not {VERSION}")
+    return {"kind": START, "version": body[1], "lid": body[2:14].hex(), "exam": body[14:26].hex()}
+
+
+def read(body: bytes) -> dict:
+    """The decoded body as logged: its fields, or its kind and what is wrong with it."""
+    try:
+        return read_start(body) if body[:1] == bytes([START]) else read_record(body)
+    except ValueError as error:
+        return {"kind": body[0] if body else None, "error": str(error)}
+
+
+def takes(request) -> bool:
+    return request.body[:1] in (bytes([VIEWING]), bytes([EXAM_RESULT]), bytes([START]))
+
+
+def routes(core):
+    Response, Route, SERVICE, DROP = core.Response, core.Route, core.SERVICE, core.DROP
+
+    def hold(context) -> dict:
+        """The settings to answer a record by, once a hold on it (if any) is let go."""
+        if not context.consume("upload_hold"):
+            return context.settings
+        deadline = time.monotonic() + HOLD_LIMIT
+        while not context.current().get("upload_release") and time.monotonic() < deadline:
+            time.sleep(HOLD_POLL)
+        return context.current()
+
+    def answer_record(request, context):
+        try:
+            record = read_record(request.body)
+        except ValueError as error:
+            return Response.text(f"{error}\n", 400)
+        if record["access"] != request.query.get("u", [""])[0].lower():
+            return Response.text("the access field is not this build's identifier\n", 403)
+        settings = hold(context)
+        if settings.get("upload_drop"):
+            return DROP
+        status = int(settings.get("upload_status", 200))
+        response = Response(status)
+        if 300 <= status < 400:
+            response.headers["Location"] = "http://elsewhere.velmora.test/"
+        return response
+
+    def answer_start(request, context):
+        settings = context.settings
+        try:
+            read_start(request.body)
+        except ValueError as error:
+            return Response.text(f"{error}\n", 400)
+        if settings.get("start_drop"):
+            return DROP
+        response = Response(int(settings.get("start_status", 200)))
+        if "start_wait" in settings:
+            response.headers["x-wait"] = str(settings["start_wait"])
+        return response
+
+    def answer(request, context):
+        return (answer_start if request.body[:1] == bytes([START]) else answer_record)(request, context)
+
+    return [
+        Route(("POST",), SERVICE, core.path_is("/"), answer, takes=takes, describe=lambda r: read(r.body)),
+    ]

@@ -1,0 +1,51 @@
+#include "store/UploadStore.h"
+
+#include "store/StoreErrors.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace UploadStore {
+
+qint64 Insert(const QByteArray& body)
+{
+    QSqlQuery query;
+    // A statement that fails to prepare keeps the database's own reason; exec would only say "No query".
+    if (!query.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"))) {
+        StoreErrors::Report(query.lastError());
+        return 0;
+    }
+    query.addBindValue(body);
+    if (!query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return 0;
+    }
+    return query.lastInsertId().toLongLong();
+}
+
+bool Delete(qint64 id)
+{
+    QSqlQuery query;
+    if (!query.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"))) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    query.addBindValue(id);
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
+}
+
+bool All(QVector<Row>& rows)
+{
+    QSqlQuery query;
+    if (!query.prepare(QStringLiteral("SELECT id, body FROM uploads ORDER BY id")) || !query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    while (query.next())
+        rows.append({query.value(0).toLongLong(), query.value(1).toByteArray()});
+    return true;
+}
+
+} // namespace UploadStore

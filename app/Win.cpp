@@ -4,6 +4,7 @@
 #include "app/PlaybackControl.h"
 #include "app/Service.h"
 #include "app/Shared.h"
+#include "app/UploadQueue.h"
 #include "app/WinInput.h"
 #include "engine/Decoder.h"
 #include "library/CourseDocument.h"
@@ -96,6 +97,7 @@ Win::Win() : QFrame(nullptr)
     engine = new Decoder;
     opening = new CourseOpening(network, this);
     playback = new PlaybackControl(*engine, this);
+    uploads = new UploadQueue(network, this);
 
     grid = new QGridLayout(this);
     grid->setSpacing(1);
@@ -147,6 +149,7 @@ Win::Win() : QFrame(nullptr)
 
     network.setTransferTimeout(networkTimeoutMs);
     network.setAutoDeleteReplies(true);
+    Resend();
     checkVersion();
 
     Platform& platform = Platform::instance();
@@ -352,7 +355,18 @@ void Win::StopEntry(bool, bool closing)
     const QByteArray report = playback->Stop(closing);
     position = 0;
     main->Foot()->SetPosition(0);
-    Q_UNUSED(report);
+    // While quitting the report is only stored: the next start sends it.
+    if (!report.isEmpty()) Upload(-1, report, closing);
+}
+
+void Win::Upload(int k, const QByteArray& body, bool queueOnly)
+{
+    uploads->Upload(k, body, queueOnly, place.lid, place.cid);
+}
+
+void Win::Resend()
+{
+    uploads->Resend();
 }
 
 bool Win::ExamActive()

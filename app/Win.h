@@ -13,6 +13,7 @@
 
 class Decoder;
 class PlaybackControl;
+class UploadQueue;
 class QGridLayout;
 class QSizeGrip;
 class QSqlError;
@@ -57,6 +58,12 @@ public:
     // Deletes both variants' media files of an entry in the course folder; a failure is said in a dialog.
     // False when a file stays.
     bool DeleteMediaFiles(const CourseEntry& entry);
+    // Queues a record for the content service (k = -1 a viewing report, -2 an exam result) and sends it
+    // unless queueOnly; k >= 0 sends the stored row k.
+    void Upload(int k, const QByteArray& body, bool queueOnly);
+    // Sends every record a previous run left unsent.
+    void Resend();
+    UploadQueue* Uploads() const { return uploads; }
     // Whether the exam that gates the entry, if any, is passed.
     bool GatePassed(const CourseEntry& entry) const;
     // Replaces the open course's user record and keeps it for the package (an exam was passed).
@@ -103,6 +110,7 @@ private:
     QNetworkAccessManager network;
     CourseOpening* opening = nullptr;
     PlaybackControl* playback = nullptr;
+    UploadQueue* uploads = nullptr;
     QGridLayout* grid = nullptr;
     QSizeGrip* grip = nullptr;
     bool narrow = false;

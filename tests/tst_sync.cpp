@@ -1,6 +1,7 @@
 #include "BuildProfile.h"
 #include "app/Access.h"
 #include "app/CourseSync.h"
+#include "app/PlaybackControl.h"
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "app/Win.h"
@@ -197,6 +198,7 @@ private slots:
     void leavingDuringTheRefreshDropsItsAnswer();
     void leavingDuringThePictureFetchKeepsEachCourseItsOwn();
     void entryBehindAnExamNotPassedIsRefused();
+    void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
     void failedPictureLeavesNothing();
@@ -692,8 +694,12 @@ void TestSync::entryBehindAnExamNotPassedIsRefused()
                            {"stat", 1},
                            {"name", "Gate"},
                            {"exam", QJsonObject{{"preq", 1}, {"mark", 50}}}};
-    const QJsonObject lesson{{"_id", "e00000000000000000000002"}, {"type", "vid"}, {"stat", 1},
-                             {"name", "Behind"}, {"cdn", QJsonArray{1, 0}},   {"size", QJsonArray{1000, 0}}};
+    const QJsonObject lesson{{"_id", "e00000000000000000000002"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Behind"},
+                             {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{1000, 0}}};
     startService({{"refresh_crs", "never"}, {"refresh_lcn", QJsonObject{{"exams", QJsonArray()}}}});
     QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{exam, lesson}), serviceStamp));
     Win win;
@@ -724,6 +730,75 @@ void TestSync::entryBehindAnExamNotPassedIsRefused()
     QCOMPARE(win.CurrentEntry()->id, behind.id);
     QVERIFY(win.Run() > 0);
     win.StopEntry(false, false);
+}
+
+void TestSync::watchedRangesReachTheServiceAlsoAfterAnOfflineSession()
+{
+    const QJsonObject lesson{{"_id", "f00000000000000000000001"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Lesson"},
+                             {"cid", 0},
+                             {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{1000, 0}}};
+    startService({{"refresh_crs", "never"}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{lesson}), serviceStamp));
+    const auto records = [this] {
+        QJsonArray found;
+        for (const QJsonValue& r : service->requests())
+            if (r.toObject().value("record").toObject().value("kind").toInt() == 110)
+                found << r.toObject().value("record");
+        return found;
+    };
+    const auto uploadRows = [] {
+        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM uploads"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    // Position reports as a run sends them: to 12 s, a jump to 100 s, on to 130 s.
+    const auto watch = [](Win& win) {
+        for (int s = 0; s <= 12; ++s)
+            win.Playback()->Position(s, false);
+        win.Playback()->Position(100, true);
+        for (int s = 101; s <= 130; ++s)
+            win.Playback()->Position(s, false);
+    };
+    const QJsonArray expectedSpans{QJsonArray{0, 2}, QJsonArray{20, 26}};
+    {
+        Win win;
+        open(win);
+        const CourseEntry entry = win.Side()->Contents()->Contents().entries.at(0);
+        QVERIFY(service->configure({{"upload_drop", true}}));
+        win.OpenEntry(entry);
+        watch(win);
+        win.StopEntry(false, false);
+        QCOMPARE(readMeta(entry.id).toInt(), 130);
+        // Offline: sent (the network layer may try a dropped POST again), never accepted, kept.
+        QTRY_VERIFY(!records().isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(uploadRows(), 1);
+
+        // Quitting while a lesson plays stores its report without sending it (the stop closing does;
+        // the window's close would also end this test's event loop).
+        win.OpenEntry(entry);
+        watch(win);
+        QTest::qWait(300);
+        const int sent = records().size();
+        win.StopEntry(false, true);
+        QCOMPARE(uploadRows(), 2);
+        QTest::qWait(300);
+        QCOMPARE(records().size(), sent);
+    }
+    // The next start sends both and each accepted row goes.
+    QVERIFY(service->configure({{"upload_drop", QJsonValue::Null}}));
+    Win again;
+    QTRY_COMPARE(uploadRows(), 0);
+    const QJsonArray got = records();
+    QVERIFY(got.size() >= 3);
+    for (const QJsonValue& record : got) {
+        QCOMPARE(record.toObject().value("entry").toString(), QStringLiteral("f00000000000000000000001"));
+        QCOMPARE(record.toObject().value("spans").toArray(), expectedSpans);
+        QCOMPARE(record.toObject().value("cid").toString(), QString::fromLatin1(cid.toHex()));
+    }
 }
 
 void TestSync::picturesFetchedRecursivelyIntoData()

@@ -112,13 +112,14 @@ Win::Win() : QFrame(nullptr)
     main->CreateSurface();
 
     connectEngine();
+    connectPendingDeletes();
     connectOpening();
     connect(&StoreErrors::instance(), &StoreErrors::Failed, this,
             [](const QSqlError& error) { DbError(error); });
     connect(side, &WSide::OpenCourse, this, &Win::Course);
     connect(side, &WSide::CloseCourse, this, &Win::CloseCourse);
     connect(side, &WSide::EntryClicked, this, &Win::OpenEntry);
-    connect(side, &WSide::DeleteFiles, this, &Win::DeleteMediaFiles);
+    connect(side, &WSide::DeleteFiles, this, [this](const CourseEntry& entry) { DeleteMediaFiles(entry); });
     main->installEventFilter(this);
 
     WHead* head = main->Head();
@@ -225,6 +226,21 @@ void Win::connectEngine()
             playback->Position(seconds, seeked);
             position = seconds;
             main->Foot()->SetPosition(seconds);
+        },
+        Qt::QueuedConnection);
+}
+
+void Win::connectPendingDeletes()
+{
+    connect(
+        engine, &Decoder::Closed, this,
+        [this](const RunId& id) {
+            for (int i = 0; i < pendingDeletes.size(); ++i) {
+                if (pendingDeletes.at(i).run != id.number) continue;
+                const PendingDelete pending = pendingDeletes.takeAt(i);
+                if (removeMediaFiles(pending.entry) && pending.then) pending.then();
+                return;
+            }
         },
         Qt::QueuedConnection);
 }
@@ -568,7 +584,7 @@ void Win::connectErrorActions()
     connect(error->RedownloadButton(), &QPushButton::clicked, this, [this] {
         if (lastMedia.id.isEmpty()) return;
         const CourseEntry entry = lastMedia;
-        if (DeleteMediaFiles(entry)) OpenEntry(entry);
+        DeleteMediaFiles(entry, [this, entry] { OpenEntry(entry); });
     });
     connect(error->GoToExamButton(), &QPushButton::clicked, this, [this] {
         if (hasGateExam) OpenEntry(gateExam);
@@ -664,9 +680,20 @@ bool Win::GatePassed(const CourseEntry& entry) const
                               .contains(QJsonValue(CourseDocument::idText(exam.id)));
 }
 
-bool Win::DeleteMediaFiles(const CourseEntry& entry)
+bool Win::DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then)
 {
-    if (playback->HasEntry() && entry.id == playback->Entry().id) StopEntry(false, false);
+    if (playback->HasEntry() && entry.id == playback->Entry().id) {
+        pendingDeletes.append({playback->Run(), entry, then});
+        StopEntry(false, false);
+        return true;
+    }
+    if (!removeMediaFiles(entry)) return false;
+    if (then) then();
+    return true;
+}
+
+bool Win::removeMediaFiles(const CourseEntry& entry)
+{
     QStringList failed;
     for (int variant : {0, 1}) {
         const QString name = entry.FileName(variant);

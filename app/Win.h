@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPoint>
+#include <QVector>
+
+#include <functional>
 
 class Decoder;
 class PlaybackControl;
@@ -55,9 +58,10 @@ public:
     // The side panel's click on an entry. For now it selects the entry; the pages that show each kind
     // come with the player.
     void OpenEntry(const CourseEntry& entry);
-    // Deletes both variants' media files of an entry in the course folder; a failure is said in a dialog.
-    // False when a file stays.
-    bool DeleteMediaFiles(const CourseEntry& entry);
+    // Deletes both variants' media files of an entry in the course folder, then runs then (if any); a
+    // failure is said in a dialog and returns false. The playing entry's files go only once the engine has
+    // closed them: it is stopped, and the deletion follows its run's end (true is returned at once).
+    bool DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then = {});
     // Queues a record for the content service (k = -1 a viewing report, -2 an exam result) and sends it
     // unless queueOnly; k >= 0 sends the stored row k.
     void Upload(int k, const QByteArray& body, bool queueOnly);
@@ -101,8 +105,10 @@ private:
 
     void connectEngine();
     void connectOpening();
+    void connectPendingDeletes();
     void courseOpened(const CourseOpening::Course& course);
     void returnToIdle();
+    bool removeMediaFiles(const CourseEntry& entry);
 
     WMain* main = nullptr;
     WSide* side = nullptr;
@@ -125,6 +131,14 @@ private:
     bool hasCurrent = false;
     // The media entry opened last, kept after it stops for the error overlay's Retry and Redownload.
     CourseEntry lastMedia;
+    // Deletions waiting for the engine to close the file of the run they name.
+    struct PendingDelete
+    {
+        int run;
+        CourseEntry entry;
+        std::function<void()> then;
+    };
+    QVector<PendingDelete> pendingDeletes;
     // The exam that gates the entry asked for last; "Go to Exam" opens it.
     CourseEntry gateExam;
     bool hasGateExam = false;

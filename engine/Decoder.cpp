@@ -165,8 +165,9 @@ void Decoder::Run(const Job& job)
     seeked = false;
     stop = false;
     if (job.id.number <= stoppedRuns) {
-        // Stopped while it waited in the queue: it never starts.
+        // Stopped while it waited in the queue: it never starts, and never held its file.
         stop = true;
+        emit Closed(job.id);
         return;
     }
     // The index cursor was reset under its lock by the previous clean-up.
@@ -200,6 +201,7 @@ void Decoder::Run(const Job& job)
     stop = true;
     // After the clean-up, so a Retry from the window finds the file closed.
     if (failure) emit Error(current, failure->code, failure->value, failure->text);
+    emit Closed(current);
 }
 
 void Decoder::OpenFile(const Job& job)

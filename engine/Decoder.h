@@ -71,6 +71,8 @@ signals:
     void Playing(const RunId& run, int seconds, bool seeked = false);
     void Paint(const RunId& run, AVFrame* frame);
     void Error(const RunId& run, int code, int value = 0, const QString& text = QString());
+    // The run has ended and closed its media file: the file may be deleted or replaced now.
+    void Closed(const RunId& run);
 
 private:
     // What a run needs, copied on the user-interface thread when it is queued.

@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "app/Win.h"
+#include "engine/Decoder.h"
 #include "library/SCourse.h"
 #include "library/WMedia.h"
 #include "library/WSide.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,6 +201,7 @@ private slots:
     void leavingDuringThePictureFetchKeepsEachCourseItsOwn();
     void entryBehindAnExamNotPassedIsRefused();
     void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
+    void playingLessonsFilesGoOnceTheEngineClosedThem();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
     void failedPictureLeavesNothing();
@@ -798,6 +801,45 @@ void TestSync::watchedRangesReachTheServiceAlsoAfterAnOfflineSession()
         QCOMPARE(record.toObject().value("entry").toString(), QStringLiteral("f00000000000000000000001"));
         QCOMPARE(record.toObject().value("spans").toArray(), expectedSpans);
         QCOMPARE(record.toObject().value("cid").toString(), QString::fromLatin1(cid.toHex()));
+    }
+}
+
+void TestSync::playingLessonsFilesGoOnceTheEngineClosedThem()
+{
+    const QJsonObject lesson{{"_id", "f00000000000000000000002"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Lesson"},
+                             {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{100000, 0}}};
+    startService({{"refresh_crs", "never"}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{lesson}), serviceStamp));
+    Win win;
+    open(win);
+    const CourseEntry entry = win.Side()->Contents()->Contents().entries.at(0);
+    const QString file = courseFolder + QStringLiteral("/f00000000000000000000002.orvo");
+    QSignalSpy closed(win.Engine(), &Decoder::Closed);
+
+    for (const bool redownload : {false, true}) {
+        QVERIFY(writeFile(file, QByteArray(3, '\x03')));
+        win.OpenEntry(entry);
+        const int run = win.Run();
+        QVERIFY(run > 0);
+        if (redownload) {
+            win.Main()->Error()->RedownloadButton()->click();
+        } else {
+            QVERIFY(win.DeleteMediaFiles(entry));
+        }
+        // The run is told to stop; its file stays until the engine says it closed it.
+        QVERIFY(QFile::exists(file));
+        QTRY_VERIFY(!closed.isEmpty() && closed.last().first().value<RunId>().number == run);
+        QTRY_VERIFY(redownload ? win.Run() > run : !QFile::exists(file));
+        QVERIFY(Dialogs::Open().isEmpty());
+        if (redownload) {
+            // Opened again from the start: a new run on a new file.
+            QCOMPARE(win.CurrentEntry()->id, entry.id);
+            win.StopEntry(false, false);
+        }
     }
 }
 

@@ -8,14 +8,15 @@ bash "$top/tools/build.sh"
 demo=$top/.demo
 mkdir -p "$demo"
 export XDG_DATA_HOME=$demo/data
-# The course is made once and added to the library with the player's own code; delete .demo to start afresh.
+# The course is made once; adding it is repeated at every start (a course already in the library is left as
+# it is), so deleting only the data folder starts with the demo course again. Delete .demo to start afresh.
 if [ ! -d "$demo/root/packages" ]; then
     echo "Making the demo course with FFmpeg's test sources..."
     /usr/bin/python3 "$top/tools/make-demo.py" --root "$demo/root" >/dev/null
-    for package in "$demo/root/packages/"*.velmora; do
-        "${BUILD_DIR:-$top/build}/tools/velmora-add" "$package" "$demo/library"
-    done
 fi
+for package in "$demo/root/packages/"*.velmora; do
+    "${BUILD_DIR:-$top/build}/tools/velmora-add" "$package" "$demo/library" >/dev/null
+done
 /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$demo/root" --log "$demo/requests.log" >"$demo/port" &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT

@@ -9,10 +9,12 @@ extern "C" {
 #include "player/MError.h"
 #include "player/MLoad.h"
 #include "player/MVideoC.h"
+#include "player/MVideoG.h"
 #include "player/SurfaceFit.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
+#include "store/Settings.h"
 #include "widgets/BButton.h"
 
 WMain::WMain(QWidget* parent)
@@ -42,12 +44,25 @@ WMain::WMain(QWidget* parent)
 
 void WMain::CreateSurface()
 {
-    if (surface) return;
-    auto* raster = new MVideoC(this);
-    surface = raster;
-    surfaceWidget = raster;
+    const Settings& settings = Settings::get();
+    if (surface && settings.vgpu == surfaceGpu && settings.vhwd == surfaceHwd &&
+        settings.vquality == surfaceQuality)
+        return;
+    delete surface;
+    if (settings.vgpu) {
+        auto* gpu = new MVideoG(settings.vquality, this);
+        surface = gpu;
+        surfaceWidget = gpu;
+    } else {
+        auto* raster = new MVideoC(this);
+        surface = raster;
+        surfaceWidget = raster;
+    }
+    surfaceGpu = settings.vgpu;
+    surfaceHwd = settings.vhwd;
+    surfaceQuality = settings.vquality;
     // Below every other child: overlays and bars stay on top of the picture.
-    raster->lower();
+    surfaceWidget->lower();
     layOut();
 }
 

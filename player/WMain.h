@@ -20,12 +20,12 @@ class WMain : public QWidget
 public:
     explicit WMain(QWidget* parent = nullptr);
 
-    // Creates the video surface unless the one there was built for the same settings; the window calls it
-    // when a course opens.
+    // Builds the video surface anew unless the one there was built for the same vgpu, vhwd and vquality:
+    // a changed setting takes effect here, at a course opening, never in the middle of a course.
     void CreateSurface();
     // Whether the surface draws the decoder's own pictures (OpenGL) rather than RGB ones: a run's
     // pictures must be made for the surface that shows them.
-    bool GpuSurface() const { return false; }
+    bool GpuSurface() const { return surface && surfaceGpu; }
     QWidget* SurfaceWidget() const { return surfaceWidget; }
 
     void Started(const CourseEntry& entry, int width, int height);
@@ -64,6 +64,10 @@ private:
     int videoWidth = 1280;
     int videoHeight = 720;
     int idleTicks = 0;
+    // The settings the surface was built with.
+    bool surfaceGpu = false;
+    bool surfaceHwd = false;
+    int surfaceQuality = 0;
     MLoad* load;
     MError* error;
     WHead* head;

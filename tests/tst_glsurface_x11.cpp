@@ -1,11 +1,19 @@
-// The OpenGL surface drawing the decoder's YUV pictures.
+// The OpenGL surface drawing the decoder's YUV pictures, and the player area choosing its surface.
 
+#include "app/Resources.h"
+#include "library/CourseContents.h"
+#include "player/MVideoC.h"
 #include "player/MVideoG.h"
+#include "player/SurfaceFit.h"
+#include "player/WMain.h"
+#include "store/Settings.h"
+#include "support/TestData.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,18 +119,39 @@ void verifyQuadrants(const QImage& shown, const QSize& widget)
     }
 }
 
+CourseEntry videoEntry()
+{
+    CourseEntry entry;
+    entry.type = QStringLiteral("vid");
+    return entry;
+}
+
 } // namespace
 
 class TestGlSurface : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void drawsTheYuvPicture_data();
     void drawsTheYuvPicture();
     void compilesTheShaderTextsAsWritten();
     void fragmentPrecisionFollowsQuality_data();
     void fragmentPrecisionFollowsQuality();
+    void surfaceChangesAtTheNextCourseOpening_data();
+    void surfaceChangesAtTheNextCourseOpening();
+    void playerAreaPaintsThroughTheGpuSurface();
+
+private:
+    TestData data;
 };
+
+void TestGlSurface::initTestCase()
+{
+    InitResources();
+    // The settings record reads the configs table as at start-up.
+    QVERIFY(data.openDatabase());
+}
 
 void TestGlSurface::drawsTheYuvPicture_data()
 {
@@ -216,6 +245,67 @@ void TestGlSurface::fragmentPrecisionFollowsQuality()
     QFETCH(QByteArray, prefix);
     QCOMPARE(MVideoG::FragmentSource(openGLES, quality).toLatin1(), prefix + expectedFragment);
     QCOMPARE(MVideoG::VertexSource().toLatin1(), QByteArray(expectedVertex));
+}
+
+void TestGlSurface::surfaceChangesAtTheNextCourseOpening_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("vgpu") << QStringLiteral("vgpu") << true;
+    QTest::newRow("vhwd") << QStringLiteral("vhwd") << true;
+    QTest::newRow("vquality") << QStringLiteral("vquality") << true;
+}
+
+void TestGlSurface::surfaceChangesAtTheNextCourseOpening()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, rebuilt);
+    Settings settings;
+    WMain main;
+    main.resize(640, 400);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(!main.SurfaceWidget());
+
+    main.CreateSurface();
+    QPointer<QWidget> first = main.SurfaceWidget();
+    QVERIFY(qobject_cast<MVideoC*>(first));
+    QVERIFY(!main.GpuSurface());
+
+    if (change == QLatin1String("vgpu")) settings.vgpu = true;
+    if (change == QLatin1String("vhwd")) settings.vhwd = true;
+    if (change == QLatin1String("vquality")) settings.vquality = 3;
+    // The next lesson of the same course keeps the surface the course opened with.
+    main.Started(videoEntry(), 64, 48);
+    QCOMPARE(main.SurfaceWidget(), first.data());
+    QVERIFY(!main.GpuSurface());
+
+    main.CreateSurface();
+    QCOMPARE(first.isNull(), rebuilt);
+    QCOMPARE(main.GpuSurface(), settings.vgpu);
+    QCOMPARE(qobject_cast<MVideoG*>(main.SurfaceWidget()) != nullptr, settings.vgpu);
+    // Overlays and bars stay above the new surface.
+    QCOMPARE(main.children().first(), main.SurfaceWidget());
+}
+
+void TestGlSurface::playerAreaPaintsThroughTheGpuSurface()
+{
+    Settings settings;
+    settings.vgpu = true;
+    WMain main;
+    main.resize(640, 400);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.CreateSurface();
+    auto* surface = qobject_cast<MVideoG*>(main.SurfaceWidget());
+    QVERIFY(surface);
+
+    main.Started(videoEntry(), 64, 48);
+    QVERIFY(surface->isVisible());
+    QCOMPARE(surface->geometry(), SurfaceFit::Rect(640, 400, 64, 48));
+    main.Paint(yuvFrame(64, 48, 32));
+    verifyQuadrants(surface->grabFramebuffer(), surface->size());
 }
 
 QTEST_MAIN(TestGlSurface)

@@ -6,7 +6,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "library/CourseContents.h"
+#include "library/CourseDocument.h"
 #include "player/MError.h"
+#include "player/MImage.h"
 #include "player/MLoad.h"
 #include "player/MVideoC.h"
 #include "player/MVideoG.h"
@@ -27,6 +30,7 @@ WMain::WMain(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     logo = new WLogo(this);
     head = new WHead(this);
+    picture = new MImage(this);
     load = new MLoad(this);
     toggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34, 0);
     toggle->setParent(this);
@@ -66,15 +70,38 @@ void WMain::CreateSurface()
     layOut();
 }
 
-void WMain::Started(const CourseEntry&, int width, int height)
+void WMain::OpenCourse(const QString& courseFolder, const QString& name)
+{
+    load->Hide();
+    picture->SetFolder(QDir(CourseDocument::picturesFolder(courseFolder)));
+    coursePicture = name;
+    picture->SetPicture(coursePicture);
+    CreateSurface();
+}
+
+void WMain::ShowCoursePicture()
+{
+    Clear();
+    picture->SetPicture(coursePicture);
+}
+
+void WMain::CoursePictureArrived()
+{
+    if (!coursePicture.isEmpty() && picture->Path() == coursePicture && picture->isHidden())
+        picture->SetPicture(coursePicture);
+}
+
+void WMain::Started(const CourseEntry& entry, int width, int height)
 {
     mediaShown = true;
     if (width > 0) {
         videoWidth = width;
         videoHeight = height;
     }
-    if (surface) surface->Reset(width, height);
     load->Hide();
+    // A sound lesson shows its own picture, or the course's when it has none; a video shows none.
+    picture->SetPicture(!entry.audio ? QString() : entry.picture.isEmpty() ? coursePicture : entry.picture);
+    if (surface) surface->Reset(width, height);
     idleTicks = 0;
     foot->show();
     if (head->isHidden()) {
@@ -111,7 +138,6 @@ void WMain::ShowError(int code, int value, const QString& text)
 void WMain::ShowIdle()
 {
     Clear();
-    if (surfaceWidget) surfaceWidget->hide();
     logo->show();
 }
 
@@ -120,8 +146,10 @@ void WMain::Clear()
     mediaShown = false;
     load->Hide();
     error->hide();
+    picture->SetPicture(QString());
     foot->hide();
     toggle->hide();
+    if (surface) surface->Reset(0, 0);
 }
 
 void WMain::SetNarrow(bool value)
@@ -183,6 +211,7 @@ void WMain::layOut()
     head->setFixedWidth(w);
     head->move(0, 0);
     load->setGeometry(0, 0, w, h);
+    picture->setGeometry(0, 0, w, h);
     error->setGeometry(0, 0, w, h);
     toggle->move(w - 48, h - 48);
     foot->move(0, h - foot->height());

@@ -6,6 +6,7 @@
 struct AVFrame;
 class BButton;
 class MError;
+class MImage;
 class MLoad;
 class MVideo;
 class WFoot;
@@ -28,6 +29,16 @@ public:
     bool GpuSurface() const { return surface && surfaceGpu; }
     QWidget* SurfaceWidget() const { return surfaceWidget; }
 
+    // A course opened: its pictures are in the "data" folder of courseFolder, and picture (as its info
+    // document names it) shows at once when it is there already. The surface is built anew here when its
+    // settings changed.
+    void OpenCourse(const QString& courseFolder, const QString& picture);
+    // Nothing plays: the course picture alone.
+    void ShowCoursePicture();
+    // The fetch of the course picture ended: it shows wherever it was awaited and had not loaded, and
+    // nowhere else, so a lesson started meanwhile stays in view.
+    void CoursePictureArrived();
+
     void Started(const CourseEntry& entry, int width, int height);
     void Loading(double progress, const QString& text);
     void Paint(AVFrame* frame);
@@ -44,6 +55,7 @@ public:
     WFoot* Foot() const { return foot; }
     MError* Error() const { return error; }
     MLoad* Load() const { return load; }
+    MImage* Picture() const { return picture; }
     WLogo* Logo() const { return logo; }
     BButton* Toggle() const { return toggle; }
     bool PanelVisible() const { return panelVisible; }
@@ -68,6 +80,9 @@ private:
     bool surfaceGpu = false;
     bool surfaceHwd = false;
     int surfaceQuality = 0;
+    // As the info document names it, relative to the pictures folder.
+    QString coursePicture;
+    MImage* picture;
     MLoad* load;
     MError* error;
     WHead* head;

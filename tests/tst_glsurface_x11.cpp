@@ -15,6 +15,7 @@
 #include <QOpenGLFunctions>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 extern "C" {
@@ -261,6 +262,7 @@ void TestGlSurface::surfaceChangesAtTheNextCourseOpening()
 {
     QFETCH(QString, change);
     QFETCH(bool, rebuilt);
+    QTemporaryDir course;
     Settings settings;
     WMain main;
     main.resize(640, 400);
@@ -268,7 +270,7 @@ void TestGlSurface::surfaceChangesAtTheNextCourseOpening()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(!main.SurfaceWidget());
 
-    main.CreateSurface();
+    main.OpenCourse(course.path(), QString());
     QPointer<QWidget> first = main.SurfaceWidget();
     QVERIFY(qobject_cast<MVideoC*>(first));
     QVERIFY(!main.GpuSurface());
@@ -281,7 +283,7 @@ void TestGlSurface::surfaceChangesAtTheNextCourseOpening()
     QCOMPARE(main.SurfaceWidget(), first.data());
     QVERIFY(!main.GpuSurface());
 
-    main.CreateSurface();
+    main.OpenCourse(course.path(), QString());
     QCOMPARE(first.isNull(), rebuilt);
     QCOMPARE(main.GpuSurface(), settings.vgpu);
     QCOMPARE(qobject_cast<MVideoG*>(main.SurfaceWidget()) != nullptr, settings.vgpu);
@@ -291,13 +293,14 @@ void TestGlSurface::surfaceChangesAtTheNextCourseOpening()
 
 void TestGlSurface::playerAreaPaintsThroughTheGpuSurface()
 {
+    QTemporaryDir course;
     Settings settings;
     settings.vgpu = true;
     WMain main;
     main.resize(640, 400);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.CreateSurface();
+    main.OpenCourse(course.path(), QString());
     auto* surface = qobject_cast<MVideoG*>(main.SurfaceWidget());
     QVERIFY(surface);
 

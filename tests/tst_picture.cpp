@@ -1,6 +1,13 @@
-// The audio picture over its blurred copy.
+// The audio picture over its blurred copy, and which picture the player area shows when.
 
+#include "app/Resources.h"
+#include "library/CourseContents.h"
 #include "player/MImage.h"
+#include "player/MLoad.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "store/Settings.h"
+#include "support/TestData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +16,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
+
+Q_DECLARE_METATYPE(CourseEntry)
 
 namespace {
 
@@ -26,19 +37,54 @@ bool writePicture(const QString& path, QRgb left, QRgb right, const QSize& size 
     return image.save(path, "PNG");
 }
 
+// The colour in the middle of what the widget shows, with its alpha.
+QRgb middle(QWidget* widget)
+{
+    const QImage shown = widget->grab().toImage();
+    return shown.pixel(shown.width() / 2, shown.height() / 2);
+}
+
+CourseEntry entry(const QString& type, const QString& picture)
+{
+    CourseEntry e;
+    e.type = type;
+    e.audio = type == QLatin1String("aud");
+    e.picture = picture;
+    return e;
+}
+
 } // namespace
 
 class TestPicture : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void drawRectangles_data();
     void drawRectangles();
     void unreadablePictureHides_data();
     void unreadablePictureHides();
     void blurredCopyIsBlurred();
+    void courseOpeningShowsTheCoursePicture();
+    void fetchedCoursePictureShowsWhereAwaited_data();
+    void fetchedCoursePictureShowsWhereAwaited();
+    void audioEntryShowsItsOwnOrTheCoursePicture_data();
+    void audioEntryShowsItsOwnOrTheCoursePicture();
+    void showingTheCoursePictureEndsTheLessonView();
+
+private:
+    TestData data;
+    QTemporaryDir course;
+    QDir pictures;
 };
+
+void TestPicture::initTestCase()
+{
+    InitResources();
+    // The settings record reads the configs table as at start-up.
+    QVERIFY(data.openDatabase());
+}
 
 void TestPicture::init()
 {
@@ -133,6 +179,115 @@ void TestPicture::blurredCopyIsBlurred()
     // Far from the edge, the copy keeps the picture's colour.
     const QRgb inside = blurred.pixel(60, 100);
     QVERIFY2(qRed(inside) > 2 * qBlue(inside), qPrintable(QString::number(inside, 16)));
+}
+
+void TestPicture::courseOpeningShowsTheCoursePicture()
+{
+    Settings settings;
+    WMain main;
+    main.resize(600, 400);
+    main.show();
+    main.Loading(0, QString());
+    QVERIFY(main.Load()->isVisible());
+
+    main.OpenCourse(course.path(), QStringLiteral("course.png"));
+    QVERIFY(main.Load()->isHidden());
+    QVERIFY(main.Picture()->isVisible());
+    QCOMPARE(main.Picture()->geometry(), main.rect());
+    QCOMPARE(middle(&main), blue);
+}
+
+void TestPicture::fetchedCoursePictureShowsWhereAwaited_data()
+{
+    QTest::addColumn<CourseEntry>("meanwhile");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("nothing else opened") << CourseEntry() << true;
+    QTest::newRow("a video started") << entry(QStringLiteral("vid"), QString()) << false;
+    QTest::newRow("an audio lesson without a picture started")
+        << entry(QStringLiteral("aud"), QString()) << true;
+}
+
+void TestPicture::fetchedCoursePictureShowsWhereAwaited()
+{
+    QFETCH(CourseEntry, meanwhile);
+    QFETCH(bool, shown);
+    Settings settings;
+    WMain main;
+    main.resize(600, 400);
+    main.show();
+    main.Loading(0, QString());
+    const QString name = QStringLiteral("later.png");
+    main.OpenCourse(course.path(), name);
+    QVERIFY(main.Picture()->isHidden());
+    if (!meanwhile.type.isEmpty())
+        main.Started(meanwhile, meanwhile.audio ? 0 : 320, meanwhile.audio ? 0 : 240);
+    QVERIFY(main.Picture()->isHidden());
+
+    QVERIFY(writePicture(pictures.filePath(name), blue, blue));
+    main.CoursePictureArrived();
+    QCOMPARE(main.Picture()->isVisible(), shown);
+    if (shown) QCOMPARE(middle(&main), blue);
+}
+
+void TestPicture::audioEntryShowsItsOwnOrTheCoursePicture_data()
+{
+    QTest::addColumn<CourseEntry>("lesson");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("audio with its own picture")
+        << entry(QStringLiteral("aud"), QStringLiteral("lesson.png")) << true << red;
+    QTest::newRow("audio without a picture") << entry(QStringLiteral("aud"), QString()) << true << blue;
+    QTest::newRow("audio whose picture is not there")
+        << entry(QStringLiteral("aud"), QStringLiteral("missing.png")) << false << QRgb(0);
+    QTest::newRow("video") << entry(QStringLiteral("vid"), QStringLiteral("lesson.png")) << false << QRgb(0);
+}
+
+void TestPicture::audioEntryShowsItsOwnOrTheCoursePicture()
+{
+    QFETCH(CourseEntry, lesson);
+    QFETCH(bool, shown);
+    QFETCH(QRgb, colour);
+    Settings settings;
+    WMain main;
+    main.resize(600, 400);
+    main.show();
+    main.Loading(0, QString());
+    main.OpenCourse(course.path(), QStringLiteral("course.png"));
+
+    main.Started(lesson, lesson.audio ? 0 : 320, lesson.audio ? 0 : 240);
+    MImage* picture = main.Picture();
+    QCOMPARE(picture->isVisible(), shown);
+    QCOMPARE(main.SurfaceWidget()->isVisible(), !lesson.audio);
+    if (!shown) return;
+    const QImage view = picture->grab().toImage();
+    // The picture in its square, and beside the square its blurred copy, let through by the area's own
+    // background: the same hue, paler.
+    QCOMPARE(view.pixel(300, 200), colour);
+    const QRgb beside = view.pixel(50, 200);
+    const int hue = qRed(colour) - qBlue(colour);
+    const int besideHue = qRed(beside) - qBlue(beside);
+    QVERIFY2(beside != colour && besideHue * hue > 0 && std::abs(besideHue) > 40,
+             qPrintable(QString::number(beside, 16)));
+}
+
+void TestPicture::showingTheCoursePictureEndsTheLessonView()
+{
+    Settings settings;
+    WMain main;
+    main.resize(600, 400);
+    main.show();
+    main.Loading(0, QString());
+    main.OpenCourse(course.path(), QStringLiteral("course.png"));
+    main.Started(entry(QStringLiteral("vid"), QString()), 320, 240);
+    QVERIFY(main.SurfaceWidget()->isVisible());
+    QVERIFY(main.Foot()->isVisible());
+    QVERIFY(main.Picture()->isHidden());
+
+    main.ShowCoursePicture();
+    QVERIFY(main.SurfaceWidget()->isHidden());
+    QVERIFY(main.Foot()->isHidden());
+    QVERIFY(main.Picture()->isVisible());
+    QCOMPARE(middle(&main), blue);
 }
 
 QTEST_MAIN(TestPicture)

@@ -11,6 +11,7 @@
 
 namespace {
 
+// Enough that the copy behind the picture reads as its colours, not its shapes.
 const qreal blurRadius = 60;
 
 // The picture drawn with a blur into a transparent pixmap of its own size.

@@ -13,7 +13,7 @@ class MVideoG : public QOpenGLWidget, protected QOpenGLFunctions, public MVideo
     Q_OBJECT
 public:
     // quality: the vquality setting the surface is built for.
-    MVideoG(int quality, QWidget* parent = nullptr);
+    explicit MVideoG(int quality, QWidget* parent = nullptr);
     ~MVideoG() override;
 
     void SetGeometry(const QPoint& position, const QSize& size) override;

@@ -72,7 +72,6 @@ void WMain::CreateSurface()
 
 void WMain::OpenCourse(const QString& courseFolder, const QString& name)
 {
-    load->Hide();
     picture->SetFolder(QDir(CourseDocument::picturesFolder(courseFolder)));
     coursePicture = name;
     picture->SetPicture(coursePicture);
@@ -87,6 +86,7 @@ void WMain::ShowCoursePicture()
 
 void WMain::CoursePictureArrived()
 {
+    load->Hide();
     if (!coursePicture.isEmpty() && picture->Path() == coursePicture && picture->isHidden())
         picture->SetPicture(coursePicture);
 }

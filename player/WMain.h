@@ -30,13 +30,14 @@ public:
     QWidget* SurfaceWidget() const { return surfaceWidget; }
 
     // A course opened: its pictures are in the "data" folder of courseFolder, and picture (as its info
-    // document names it) shows at once when it is there already. The surface is built anew here when its
-    // settings changed.
+    // document names it) shows at once when it is there already. The surface is built anew here, before
+    // any lesson of the course can start, when its settings changed.
     void OpenCourse(const QString& courseFolder, const QString& picture);
     // Nothing plays: the course picture alone.
     void ShowCoursePicture();
-    // The fetch of the course picture ended: it shows wherever it was awaited and had not loaded, and
-    // nowhere else, so a lesson started meanwhile stays in view.
+    // The fetch of the course picture ended, which ends the opening's wait: the loading overlay goes, and
+    // the picture shows wherever it was awaited and had not loaded, and nowhere else, so a lesson started
+    // meanwhile stays in view.
     void CoursePictureArrived();
 
     void Started(const CourseEntry& entry, int width, int height);

@@ -44,6 +44,22 @@ QRgb middle(QWidget* widget)
     return shown.pixel(shown.width() / 2, shown.height() / 2);
 }
 
+// A player area as the window has it once a course opened: the loading overlay up since the click on
+// the course, then the course opened with this picture.
+struct OpenedCourse
+{
+    Settings settings;
+    WMain main;
+
+    OpenedCourse(const QString& folder, const QString& picture)
+    {
+        main.resize(600, 400);
+        main.show();
+        main.Loading(0, QString());
+        main.OpenCourse(folder, picture);
+    }
+};
+
 CourseEntry entry(const QString& type, const QString& picture)
 {
     CourseEntry e;
@@ -183,17 +199,14 @@ void TestPicture::blurredCopyIsBlurred()
 
 void TestPicture::courseOpeningShowsTheCoursePicture()
 {
-    Settings settings;
-    WMain main;
-    main.resize(600, 400);
-    main.show();
-    main.Loading(0, QString());
-    QVERIFY(main.Load()->isVisible());
-
-    main.OpenCourse(course.path(), QStringLiteral("course.png"));
-    QVERIFY(main.Load()->isHidden());
+    OpenedCourse opened(course.path(), QStringLiteral("course.png"));
+    WMain& main = opened.main;
     QVERIFY(main.Picture()->isVisible());
     QCOMPARE(main.Picture()->geometry(), main.rect());
+    // The loading overlay stays in front until the picture's fetch ends, at once for a picture there.
+    QVERIFY(main.Load()->isVisible());
+    main.CoursePictureArrived();
+    QVERIFY(main.Load()->isHidden());
     QCOMPARE(middle(&main), blue);
 }
 
@@ -211,13 +224,9 @@ void TestPicture::fetchedCoursePictureShowsWhereAwaited()
 {
     QFETCH(CourseEntry, meanwhile);
     QFETCH(bool, shown);
-    Settings settings;
-    WMain main;
-    main.resize(600, 400);
-    main.show();
-    main.Loading(0, QString());
     const QString name = QStringLiteral("later.png");
-    main.OpenCourse(course.path(), name);
+    OpenedCourse opened(course.path(), name);
+    WMain& main = opened.main;
     QVERIFY(main.Picture()->isHidden());
     if (!meanwhile.type.isEmpty())
         main.Started(meanwhile, meanwhile.audio ? 0 : 320, meanwhile.audio ? 0 : 240);
@@ -247,12 +256,9 @@ void TestPicture::audioEntryShowsItsOwnOrTheCoursePicture()
     QFETCH(CourseEntry, lesson);
     QFETCH(bool, shown);
     QFETCH(QRgb, colour);
-    Settings settings;
-    WMain main;
-    main.resize(600, 400);
-    main.show();
-    main.Loading(0, QString());
-    main.OpenCourse(course.path(), QStringLiteral("course.png"));
+    OpenedCourse opened(course.path(), QStringLiteral("course.png"));
+    WMain& main = opened.main;
+    main.CoursePictureArrived();
 
     main.Started(lesson, lesson.audio ? 0 : 320, lesson.audio ? 0 : 240);
     MImage* picture = main.Picture();
@@ -272,12 +278,9 @@ void TestPicture::audioEntryShowsItsOwnOrTheCoursePicture()
 
 void TestPicture::showingTheCoursePictureEndsTheLessonView()
 {
-    Settings settings;
-    WMain main;
-    main.resize(600, 400);
-    main.show();
-    main.Loading(0, QString());
-    main.OpenCourse(course.path(), QStringLiteral("course.png"));
+    OpenedCourse opened(course.path(), QStringLiteral("course.png"));
+    WMain& main = opened.main;
+    main.CoursePictureArrived();
     main.Started(entry(QStringLiteral("vid"), QString()), 320, 240);
     QVERIFY(main.SurfaceWidget()->isVisible());
     QVERIFY(main.Foot()->isVisible());

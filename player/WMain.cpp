@@ -6,13 +6,18 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "library/CourseContents.h"
+#include "library/CourseDocument.h"
 #include "player/MError.h"
+#include "player/MImage.h"
 #include "player/MLoad.h"
 #include "player/MVideoC.h"
+#include "player/MVideoG.h"
 #include "player/SurfaceFit.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
+#include "store/Settings.h"
 #include "widgets/BButton.h"
 
 WMain::WMain(QWidget* parent)
@@ -25,6 +30,7 @@ WMain::WMain(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     logo = new WLogo(this);
     head = new WHead(this);
+    picture = new MImage(this);
     load = new MLoad(this);
     toggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34, 0);
     toggle->setParent(this);
@@ -42,24 +48,60 @@ WMain::WMain(QWidget* parent)
 
 void WMain::CreateSurface()
 {
-    if (surface) return;
-    auto* raster = new MVideoC(this);
-    surface = raster;
-    surfaceWidget = raster;
+    const Settings& settings = Settings::get();
+    if (surface && settings.vgpu == surfaceGpu && settings.vhwd == surfaceHwd &&
+        settings.vquality == surfaceQuality)
+        return;
+    delete surface;
+    if (settings.vgpu) {
+        auto* gpu = new MVideoG(settings.vquality, this);
+        surface = gpu;
+        surfaceWidget = gpu;
+    } else {
+        auto* raster = new MVideoC(this);
+        surface = raster;
+        surfaceWidget = raster;
+    }
+    surfaceGpu = settings.vgpu;
+    surfaceHwd = settings.vhwd;
+    surfaceQuality = settings.vquality;
     // Below every other child: overlays and bars stay on top of the picture.
-    raster->lower();
+    surfaceWidget->lower();
     layOut();
 }
 
-void WMain::Started(const CourseEntry&, int width, int height)
+void WMain::OpenCourse(const QString& courseFolder, const QString& name)
+{
+    picture->SetFolder(QDir(CourseDocument::picturesFolder(courseFolder)));
+    coursePicture = name;
+    picture->SetPicture(coursePicture);
+    CreateSurface();
+}
+
+void WMain::ShowCoursePicture()
+{
+    Clear();
+    picture->SetPicture(coursePicture);
+}
+
+void WMain::CoursePictureArrived()
+{
+    load->Hide();
+    if (!coursePicture.isEmpty() && picture->Path() == coursePicture && picture->isHidden())
+        picture->SetPicture(coursePicture);
+}
+
+void WMain::Started(const CourseEntry& entry, int width, int height)
 {
     mediaShown = true;
     if (width > 0) {
         videoWidth = width;
         videoHeight = height;
     }
-    if (surface) surface->Reset(width, height);
     load->Hide();
+    // A sound lesson shows its own picture, or the course's when it has none; a video shows none.
+    picture->SetPicture(!entry.audio ? QString() : entry.picture.isEmpty() ? coursePicture : entry.picture);
+    if (surface) surface->Reset(width, height);
     idleTicks = 0;
     foot->show();
     if (head->isHidden()) {
@@ -96,7 +138,6 @@ void WMain::ShowError(int code, int value, const QString& text)
 void WMain::ShowIdle()
 {
     Clear();
-    if (surfaceWidget) surfaceWidget->hide();
     logo->show();
 }
 
@@ -105,8 +146,10 @@ void WMain::Clear()
     mediaShown = false;
     load->Hide();
     error->hide();
+    picture->SetPicture(QString());
     foot->hide();
     toggle->hide();
+    if (surface) surface->Reset(0, 0);
 }
 
 void WMain::SetNarrow(bool value)
@@ -168,6 +211,7 @@ void WMain::layOut()
     head->setFixedWidth(w);
     head->move(0, 0);
     load->setGeometry(0, 0, w, h);
+    picture->setGeometry(0, 0, w, h);
     error->setGeometry(0, 0, w, h);
     toggle->move(w - 48, h - 48);
     foot->move(0, h - foot->height());

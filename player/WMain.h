@@ -6,6 +6,7 @@
 struct AVFrame;
 class BButton;
 class MError;
+class MImage;
 class MLoad;
 class MVideo;
 class WFoot;
@@ -20,13 +21,24 @@ class WMain : public QWidget
 public:
     explicit WMain(QWidget* parent = nullptr);
 
-    // Creates the video surface unless the one there was built for the same settings; the window calls it
-    // when a course opens.
+    // Builds the video surface anew unless the one there was built for the same vgpu, vhwd and vquality:
+    // a changed setting takes effect here, at a course opening, never in the middle of a course.
     void CreateSurface();
     // Whether the surface draws the decoder's own pictures (OpenGL) rather than RGB ones: a run's
     // pictures must be made for the surface that shows them.
-    bool GpuSurface() const { return false; }
+    bool GpuSurface() const { return surface && surfaceGpu; }
     QWidget* SurfaceWidget() const { return surfaceWidget; }
+
+    // A course opened: its pictures are in the "data" folder of courseFolder, and picture (as its info
+    // document names it) shows at once when it is there already. The surface is built anew here, before
+    // any lesson of the course can start, when its settings changed.
+    void OpenCourse(const QString& courseFolder, const QString& picture);
+    // Nothing plays: the course picture alone.
+    void ShowCoursePicture();
+    // The fetch of the course picture ended, which ends the opening's wait: the loading overlay goes, and
+    // the picture shows wherever it was awaited and had not loaded, and nowhere else, so a lesson started
+    // meanwhile stays in view.
+    void CoursePictureArrived();
 
     void Started(const CourseEntry& entry, int width, int height);
     void Loading(double progress, const QString& text);
@@ -44,6 +56,7 @@ public:
     WFoot* Foot() const { return foot; }
     MError* Error() const { return error; }
     MLoad* Load() const { return load; }
+    MImage* Picture() const { return picture; }
     WLogo* Logo() const { return logo; }
     BButton* Toggle() const { return toggle; }
     bool PanelVisible() const { return panelVisible; }
@@ -64,6 +77,13 @@ private:
     int videoWidth = 1280;
     int videoHeight = 720;
     int idleTicks = 0;
+    // The settings the surface was built with.
+    bool surfaceGpu = false;
+    bool surfaceHwd = false;
+    int surfaceQuality = 0;
+    // As the info document names it, relative to the pictures folder.
+    QString coursePicture;
+    MImage* picture;
     MLoad* load;
     MError* error;
     WHead* head;

@@ -262,7 +262,7 @@ void Win::connectOpening()
         dialog->Message(tr("Course Folder Relative %1.").arg(path.toHtmlEscaped()), true);
     });
     connect(opening, &CourseOpening::Opened, this, &Win::courseOpened);
-    connect(opening, &CourseOpening::PictureReady, this, [this] { main->Load()->Hide(); });
+    connect(opening, &CourseOpening::PictureReady, this, [this] { main->CoursePictureArrived(); });
 }
 
 Win::~Win()
@@ -362,9 +362,10 @@ int Win::Run() const
     return playback->Run();
 }
 
-void Win::StopEntry(bool, bool closing)
+void Win::StopEntry(bool keepView, bool closing)
 {
     PlayPause(0);
+    if (!keepView) main->ShowCoursePicture();
     if (hasCurrent) side->Contents()->Select(QByteArray());
     hasCurrent = false;
     // The engine stops also when no media entry is open: closing must end its thread in any case.
@@ -614,6 +615,8 @@ void Win::courseOpened(const CourseOpening::Course& course)
 {
     place = course.place;
     userRecord = course.user;
+    // Before any lesson can start: a run's pictures are made for the surface chosen here.
+    main->OpenCourse(place.folder, course.info.value(QLatin1String("img")).toString());
     if (course.offline != 0) main->ShowError(18, course.offline);
     side->ShowCourse(QDir(place.folder), course.info, course.data, course.user);
     setCursor(Qt::ArrowCursor);

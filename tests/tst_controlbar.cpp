@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QToolTip>
 #include <QtTest>
 
 class TestControlBar : public QObject
@@ -24,7 +26,22 @@ private slots:
     void timeText_data();
     void timeText();
     void clickingTheTimeSwitchesToRemaining();
+    void pressOnlyWithinThePlayablePart_data();
+    void pressOnlyWithinThePlayablePart();
+    void dragStopsAtThePlayableEdge_data();
+    void dragStopsAtThePlayableEdge();
+    void chaptersLeaveGapsOfTwoColumns_data();
+    void chaptersLeaveGapsOfTwoColumns();
+    void chapterUnderTheMouse_data();
+    void chapterUnderTheMouse();
+    void clickBeyondThePlayablePartDoesNothing();
+    void dragStopsAtTwentyPercent();
+    void barShowsFillsAndGaps();
+    void toolTipNamesTheChapter_data();
+    void toolTipNamesTheChapter();
 };
+
+Q_DECLARE_METATYPE(SliderFill)
 
 void TestControlBar::initTestCase()
 {
@@ -144,6 +161,204 @@ void TestControlBar::clickingTheTimeSwitchesToRemaining()
     QCOMPARE(time.text(), QStringLiteral("-37/45"));
     QTest::mouseClick(&time, Qt::LeftButton);
     QCOMPARE(time.text(), QStringLiteral("08/45"));
+}
+
+namespace {
+using Fills = QVector<SliderFill>;
+
+// A bar laid out alone in a shown window, so clicks land where a user's would.
+struct ShownSlider
+{
+    explicit ShownSlider(int maximum, int width = 600) : slider(0, maximum, 0)
+    {
+        slider.setFixedSize(width, 20);
+        slider.show();
+    }
+    WSlider slider;
+};
+
+QColor columnColour(WSlider& slider, int x)
+{
+    const QImage image = slider.grab().toImage();
+    return image.pixelColor(x, slider.height() / 2);
+}
+} // namespace
+
+void TestControlBar::pressOnlyWithinThePlayablePart_data()
+{
+    QTest::addColumn<double>("playable");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<bool>("reaches");
+    QTest::newRow("left of the edge") << 0.2 << 119.0 << true;
+    QTest::newRow("at the edge") << 0.2 << 120.0 << false;
+    QTest::newRow("rounds up onto the edge") << 0.2 << 119.5 << false;
+    QTest::newRow("rounds down before the edge") << 0.2 << 119.4 << true;
+    QTest::newRow("80 % of the bar") << 0.2 << 480.0 << false;
+    QTest::newRow("nothing playable") << 0.0 << 0.0 << false;
+    QTest::newRow("all playable") << 1.0 << 599.0 << true;
+}
+
+void TestControlBar::pressOnlyWithinThePlayablePart()
+{
+    QFETCH(double, playable);
+    QFETCH(double, x);
+    QFETCH(bool, reaches);
+    QCOMPARE(pressReachesPlayable(600, playable, x), reaches);
+}
+
+void TestControlBar::dragStopsAtThePlayableEdge_data()
+{
+    QTest::addColumn<double>("playable");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("acted");
+    QTest::newRow("inside") << 0.2 << 50.0 << 50.0;
+    QTest::newRow("at the edge") << 0.2 << 120.0 << 120.0;
+    QTest::newRow("just beyond, rounding back") << 0.2 << 120.4 << 120.4;
+    QTest::newRow("beyond") << 0.2 << 121.0 << 120.0;
+    QTest::newRow("far beyond") << 0.2 << 540.0 << 120.0;
+    QTest::newRow("half a column playable") << 0.5 / 600 << 3.0 << 0.5;
+}
+
+void TestControlBar::dragStopsAtThePlayableEdge()
+{
+    QFETCH(double, playable);
+    QFETCH(double, x);
+    QFETCH(double, acted);
+    QCOMPARE(dragXWithinPlayable(600, playable, x), acted);
+}
+
+void TestControlBar::chaptersLeaveGapsOfTwoColumns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QVector<int>>("starts");
+    QTest::addColumn<double>("playable");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<Fills>("fills");
+    const auto bg = SliderFill::Background;
+    const auto pl = SliderFill::Playable;
+    const auto pd = SliderFill::Played;
+    QTest::newRow("no chapters") << 600 << 600 << QVector<int>{} << 0.2 << 30
+                                 << Fills{{bg, 0, 600}, {pl, 0, 120}, {pd, 0, 30}};
+    QTest::newRow("chapters at 0, 60 and 300")
+        << 600 << 600 << QVector<int>{0, 60, 300} << 1.0 << 0
+        << Fills{{bg, 1, 58}, {pl, 1, 58}, {bg, 61, 238}, {pl, 61, 238}, {bg, 301, 299}, {pl, 301, 299}};
+    QTest::newRow("playable and played end inside a chapter")
+        << 600 << 600 << QVector<int>{0, 60, 300} << 0.2 << 30
+        << Fills{{bg, 1, 58}, {pl, 1, 58}, {pd, 1, 29}, {bg, 61, 238}, {pl, 61, 59}, {bg, 301, 299}};
+    QTest::newRow("half scale") << 300 << 600 << QVector<int>{100} << 0.0 << 0
+                                << Fills{{bg, 0, 49}, {bg, 51, 249}};
+    QTest::newRow("duration 0 counts as 1") << 100 << 0 << QVector<int>{} << 0.0 << 0 << Fills{{bg, 0, 100}};
+}
+
+void TestControlBar::chaptersLeaveGapsOfTwoColumns()
+{
+    QFETCH(int, width);
+    QFETCH(int, maximum);
+    QFETCH(QVector<int>, starts);
+    QFETCH(double, playable);
+    QFETCH(int, value);
+    QFETCH(Fills, fills);
+    QCOMPARE(sliderFills(width, maximum, starts, playable, value), fills);
+}
+
+void TestControlBar::chapterUnderTheMouse_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("index");
+    // Marks on a 600-pixel bar: 0, 60 (59.8 rounded), 299.
+    QTest::newRow("first column") << 600 << 0 << 0;
+    QTest::newRow("left of the second mark") << 600 << 59 << 0;
+    QTest::newRow("on the second mark") << 600 << 60 << 1;
+    QTest::newRow("column 100") << 600 << 100 << 1;
+    QTest::newRow("on the third mark") << 600 << 299 << 2;
+    QTest::newRow("duration 0") << 0 << 100 << -1;
+}
+
+void TestControlBar::chapterUnderTheMouse()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, x);
+    QFETCH(int, index);
+    QCOMPARE(chapterAt(600, maximum, {0, 60, 300}, x), index);
+}
+
+void TestControlBar::clickBeyondThePlayablePartDoesNothing()
+{
+    ShownSlider bar(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.slider));
+    bar.slider.SetPlayable(120);
+    QSignalSpy moved(&bar.slider, &QSlider::valueChanged);
+    QTest::mouseClick(&bar.slider, Qt::LeftButton, {}, QPoint(480, 10));
+    QCOMPARE(bar.slider.value(), 0);
+    QCOMPARE(moved.count(), 0);
+
+    // A click inside jumps straight there instead of paging by one step.
+    QTest::mouseClick(&bar.slider, Qt::LeftButton, {}, QPoint(90, 10));
+    QVERIFY2(bar.slider.value() > 60 && bar.slider.value() <= 120,
+             qPrintable(QString::number(bar.slider.value())));
+}
+
+void TestControlBar::dragStopsAtTwentyPercent()
+{
+    ShownSlider bar(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.slider));
+    bar.slider.SetPlayable(120);
+    QTest::mousePress(&bar.slider, Qt::LeftButton, {}, QPoint(30, 10));
+    QTest::mouseMove(&bar.slider, QPoint(300, 10));
+    QTest::mouseMove(&bar.slider, QPoint(540, 10));
+    QTest::mouseRelease(&bar.slider, Qt::LeftButton, {}, QPoint(540, 10));
+    QVERIFY2(bar.slider.value() >= 100 && bar.slider.value() <= 120,
+             qPrintable(QString::number(bar.slider.value())));
+}
+
+void TestControlBar::barShowsFillsAndGaps()
+{
+    ShownSlider bar(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.slider));
+    bar.slider.SetChapters(
+        {{QStringLiteral("One"), 0}, {QStringLiteral("Two"), 60}, {QStringLiteral("Three"), 300}});
+    bar.slider.SetPlayable(400);
+    bar.slider.setValue(200);
+    // Columns away from the handle, which sits near 200.
+    QCOMPARE(columnColour(bar.slider, 30), WSlider::playedColour);
+    QCOMPARE(columnColour(bar.slider, 58), WSlider::playedColour);
+    for (int gap : {59, 60, 299, 300}) {
+        const QColor colour = columnColour(bar.slider, gap);
+        QVERIFY2(colour != WSlider::playedColour && colour != WSlider::playableColour &&
+                     colour != WSlider::backgroundColour,
+                 qPrintable(QString::number(gap)));
+    }
+    QCOMPARE(columnColour(bar.slider, 61), WSlider::playedColour);
+    QCOMPARE(columnColour(bar.slider, 350), WSlider::playableColour);
+    QCOMPARE(columnColour(bar.slider, 399), WSlider::playableColour);
+    QCOMPARE(columnColour(bar.slider, 400), WSlider::backgroundColour);
+    QCOMPARE(columnColour(bar.slider, 599), WSlider::backgroundColour);
+}
+
+void TestControlBar::toolTipNamesTheChapter_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("column 100 of a 600-second entry") << 600 << "Two";
+    QTest::newRow("no duration") << 0 << "";
+}
+
+void TestControlBar::toolTipNamesTheChapter()
+{
+    QFETCH(int, maximum);
+    QFETCH(QString, tip);
+    ShownSlider bar(maximum);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.slider));
+    bar.slider.SetChapters(
+        {{QStringLiteral("One"), 0}, {QStringLiteral("Two"), 60}, {QStringLiteral("Three"), 300}});
+    QToolTip::hideText();
+    const QPoint at(100, 10);
+    QHelpEvent help(QEvent::ToolTip, at, bar.slider.mapToGlobal(at));
+    QApplication::sendEvent(&bar.slider, &help);
+    QCOMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestControlBar)

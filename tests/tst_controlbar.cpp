@@ -3,6 +3,7 @@
 
 #include "app/Resources.h"
 #include "player/LTime.h"
+#include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
@@ -39,6 +40,7 @@ private slots:
     void barShowsFillsAndGaps();
     void toolTipNamesTheChapter_data();
     void toolTipNamesTheChapter();
+    void loadingAnEntrySetsTheBar();
 };
 
 Q_DECLARE_METATYPE(SliderFill)
@@ -359,6 +361,42 @@ void TestControlBar::toolTipNamesTheChapter()
     QApplication::sendEvent(&bar.slider, &help);
     QCOMPARE(QToolTip::text(), tip);
     QToolTip::hideText();
+}
+
+void TestControlBar::loadingAnEntrySetsTheBar()
+{
+    WFoot foot;
+    foot.resize(800, 125);
+    foot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&foot));
+    QSignalSpy seeks(foot.SeekBar(), &QSlider::valueChanged);
+    foot.SetPosition(30);
+    foot.LoadEntry(QStringLiteral("Lesson"), 45, {});
+    QCOMPARE(foot.SeekBar()->maximum(), 45);
+    QCOMPARE(foot.SeekBar()->value(), 0);
+    QCOMPARE(foot.SeekBar()->Playable(), 0.0);
+    QCOMPARE(seeks.count(), 0);
+    QCOMPARE(foot.Title()->text(), QString(QChar(0x200F)) + QStringLiteral("Lesson"));
+    foot.SetPosition(7);
+    QCOMPARE(foot.Time()->text(), QStringLiteral("07/45"));
+    QCOMPARE(foot.SeekBar()->value(), 7);
+    QCOMPARE(seeks.count(), 0);
+    QVERIFY(foot.Chapter()->isHidden());
+
+    foot.LoadEntry(QStringLiteral("Long"), 600,
+                   {{QStringLiteral("Intro"), 10}, {QStringLiteral("Main"), 60}});
+    foot.SetPosition(5);
+    QCOMPARE(foot.Time()->text(), QStringLiteral("00:05/10:00"));
+    QVERIFY(foot.Chapter()->isHidden());
+    foot.SetPosition(100);
+    QVERIFY(foot.Chapter()->isVisible());
+    QCOMPARE(foot.Chapter()->text(), QString(QChar(0x200F)) + QStringLiteral("Main"));
+    foot.SetPosition(20);
+    QCOMPARE(foot.Chapter()->text(), QString(QChar(0x200F)) + QStringLiteral("Intro"));
+    foot.SetPosition(3);
+    QVERIFY(foot.Chapter()->isHidden());
+    foot.LoadEntry(QStringLiteral("Other"), 600, {});
+    QVERIFY(foot.Chapter()->isHidden());
 }
 
 QTEST_MAIN(TestControlBar)

@@ -7,6 +7,7 @@
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "widgets/BButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -41,6 +42,11 @@ private slots:
     void toolTipNamesTheChapter_data();
     void toolTipNamesTheChapter();
     void loadingAnEntrySetsTheBar();
+    void volumeButtonTogglesMute_data();
+    void volumeButtonTogglesMute();
+    void volumeIconFollowsTheValue();
+    void stepStaysInRange_data();
+    void stepStaysInRange();
 };
 
 Q_DECLARE_METATYPE(SliderFill)
@@ -397,6 +403,65 @@ void TestControlBar::loadingAnEntrySetsTheBar()
     QVERIFY(foot.Chapter()->isHidden());
     foot.LoadEntry(QStringLiteral("Other"), 600, {});
     QVERIFY(foot.Chapter()->isHidden());
+}
+
+void TestControlBar::volumeButtonTogglesMute_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::newRow("initial 50") << 50;
+    QTest::newRow("set to 30") << 30;
+    QTest::newRow("set to 100") << 100;
+}
+
+void TestControlBar::volumeButtonTogglesMute()
+{
+    QFETCH(int, before);
+    WGain gain;
+    gain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gain));
+    gain.Slider()->setValue(before);
+    QTest::mouseClick(gain.Button(), Qt::LeftButton);
+    QCOMPARE(gain.Slider()->value(), 0);
+    QTest::mouseClick(gain.Button(), Qt::LeftButton);
+    QCOMPARE(gain.Slider()->value(), 50);
+}
+
+void TestControlBar::volumeIconFollowsTheValue()
+{
+    WGain gain;
+    gain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gain));
+    const QImage loud = gain.Button()->icon().pixmap(24, 24).toImage();
+    gain.Slider()->setValue(0);
+    const QImage muted = gain.Button()->icon().pixmap(24, 24).toImage();
+    QVERIFY(loud != muted);
+    gain.Slider()->setValue(50);
+    QCOMPARE(gain.Button()->icon().pixmap(24, 24).toImage(), loud);
+}
+
+void TestControlBar::stepStaysInRange_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<int>("result");
+    QTest::newRow("down at 0") << 0 << -1 << true << 0;
+    QTest::newRow("up at 100") << 100 << 1 << true << 100;
+    QTest::newRow("relative") << 40 << 5 << true << 45;
+    QTest::newRow("absolute") << 40 << 5 << false << 5;
+    QTest::newRow("absolute beyond") << 40 << 500 << false << 100;
+}
+
+void TestControlBar::stepStaysInRange()
+{
+    QFETCH(int, start);
+    QFETCH(int, delta);
+    QFETCH(bool, relative);
+    QFETCH(int, result);
+    WGain gain;
+    gain.Slider()->setValue(start);
+    gain.Step(delta, relative);
+    QCOMPARE(gain.Slider()->value(), result);
 }
 
 QTEST_MAIN(TestControlBar)

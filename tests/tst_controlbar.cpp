@@ -47,6 +47,9 @@ private slots:
     void volumeIconFollowsTheValue();
     void stepStaysInRange_data();
     void stepStaysInRange();
+    void rateLabel_data();
+    void rateLabel();
+    void rateStartsAtOne();
 };
 
 Q_DECLARE_METATYPE(SliderFill)
@@ -462,6 +465,37 @@ void TestControlBar::stepStaysInRange()
     gain.Slider()->setValue(start);
     gain.Step(delta, relative);
     QCOMPARE(gain.Slider()->value(), result);
+}
+
+void TestControlBar::rateLabel_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("slowest") << 0 << "0.5x";
+    QTest::newRow("one step up") << 1 << "0.6x";
+    QTest::newRow("initial") << 5 << "1.0x";
+    QTest::newRow("one and a half") << 10 << "1.5x";
+    QTest::newRow("double") << 15 << "2.0x";
+    QTest::newRow("fastest") << 35 << "4.0x";
+}
+
+void TestControlBar::rateLabel()
+{
+    QFETCH(int, step);
+    QFETCH(QString, label);
+    QCOMPARE(WRate::LabelFor(step), label);
+}
+
+void TestControlBar::rateStartsAtOne()
+{
+    WRate rate;
+    QCOMPARE(rate.Slider()->value(), 5);
+    QCOMPARE(rate.Label()->text(), WRate::LabelFor(rate.Slider()->value()));
+    rate.Step(-1, true);
+    rate.Step(-10, true);
+    QCOMPARE(rate.Slider()->value(), 0);
+    rate.Step(99, false);
+    QCOMPARE(rate.Slider()->value(), 35);
 }
 
 QTEST_MAIN(TestControlBar)

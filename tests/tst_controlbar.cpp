@@ -3,6 +3,7 @@
 
 #include "app/Resources.h"
 #include "player/LTime.h"
+#include "player/SClickable.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
@@ -50,6 +51,8 @@ private slots:
     void rateLabel_data();
     void rateLabel();
     void rateStartsAtOne();
+    void leftClickSetsTheSliderDirectly();
+    void positionWaitsWhileDragging();
 };
 
 Q_DECLARE_METATYPE(SliderFill)
@@ -496,6 +499,47 @@ void TestControlBar::rateStartsAtOne()
     QCOMPARE(rate.Slider()->value(), 0);
     rate.Step(99, false);
     QCOMPARE(rate.Slider()->value(), 35);
+}
+
+void TestControlBar::leftClickSetsTheSliderDirectly()
+{
+    SClickable clickable;
+    QProxyStyle plain;
+    QCOMPARE(clickable.styleHint(QStyle::SH_Slider_AbsoluteSetButtons), int(Qt::LeftButton));
+    QCOMPARE(clickable.styleHint(QStyle::SH_Slider_PageSetButtons),
+             plain.styleHint(QStyle::SH_Slider_PageSetButtons));
+}
+
+void TestControlBar::positionWaitsWhileDragging()
+{
+    WFoot foot;
+    foot.resize(800, 125);
+    foot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&foot));
+    foot.LoadEntry(QStringLiteral("Lesson"), 600, {});
+    foot.SeekBar()->SetPlayable(600);
+    WSlider* bar = foot.SeekBar();
+    QSignalSpy seeks(bar, &QSlider::valueChanged);
+    const QPoint at(bar->width() / 2, bar->height() / 2);
+    // The press jumps the handle there and reports that once.
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QCOMPARE(seeks.count(), 1);
+    const int held = bar->sliderPosition();
+    QVERIFY(held > 0);
+    foot.SetPosition(10);
+    QCOMPARE(bar->sliderPosition(), held);
+    QCOMPARE(bar->value(), held);
+    QCOMPARE(foot.Time()->text(), QStringLiteral("00:10/10:00"));
+    // Tracking is off: the drag is reported on release only.
+    const QPoint to(bar->width() * 3 / 4, bar->height() / 2);
+    QTest::mouseMove(bar, to);
+    QCOMPARE(seeks.count(), 1);
+    QVERIFY(bar->sliderPosition() > held);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    QCOMPARE(seeks.count(), 2);
+    foot.SetPosition(11);
+    QCOMPARE(bar->value(), 11);
+    QCOMPARE(seeks.count(), 2);
 }
 
 QTEST_MAIN(TestControlBar)

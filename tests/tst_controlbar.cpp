@@ -53,6 +53,7 @@ private slots:
     void rateStartsAtOne();
     void leftClickSetsTheSliderDirectly();
     void positionWaitsWhileDragging();
+    void longNamesAreElided();
 };
 
 Q_DECLARE_METATYPE(SliderFill)
@@ -540,6 +541,25 @@ void TestControlBar::positionWaitsWhileDragging()
     foot.SetPosition(11);
     QCOMPARE(bar->value(), 11);
     QCOMPARE(seeks.count(), 2);
+}
+
+void TestControlBar::longNamesAreElided()
+{
+    WFoot foot;
+    foot.resize(1200, 125);
+    foot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&foot));
+    const QString name = QStringLiteral("A lesson with a very long name ").repeated(8);
+    foot.LoadEntry(name, 600, {{name, 0}});
+    foot.SetPosition(1);
+    for (QLabel* label : {foot.Title(), foot.Chapter()}) {
+        const QString text = label->text();
+        QVERIFY(text.startsWith(QChar(0x200F)));
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(text.mid(1)) <= 300);
+    }
+    QCOMPARE(foot.Title()->font().pixelSize(), 17);
+    QCOMPARE(foot.Chapter()->font().pixelSize(), 13);
 }
 
 QTEST_MAIN(TestControlBar)

@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace SliderRules;
+
 const QColor WSlider::backgroundColour(QStringLiteral("#555"));
 const QColor WSlider::playableColour(QStringLiteral("#CCC"));
 const QColor WSlider::playedColour(QStringLiteral("#06e69a"));
+
+namespace SliderRules {
 
 int roundedHalfAway(double x)
 {
@@ -47,7 +51,7 @@ void addSegment(QVector<SliderFill>& fills, int first, int end, int playableEnd,
 QVector<SliderFill> sliderFills(int width, int maximum, const QVector<int>& chapterStarts, double playable,
                                 int value)
 {
-    // A maximum of 0 or 1 would stretch one second over the whole bar or divide by zero.
+    // An entry without a duration counts as one second instead of dividing by zero.
     const double perSecond = double(width) / std::max(maximum, 1);
     const int playableEnd = roundedHalfAway(width * playable);
     const int playedEnd = roundedHalfAway(value * perSecond);
@@ -70,6 +74,8 @@ int chapterAt(int width, int maximum, const QVector<int>& chapterStarts, int x)
         if (roundedHalfAway(double(width - 2) * chapterStarts[i] / maximum) <= x) found = i;
     return found;
 }
+
+} // namespace SliderRules
 
 WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {

@@ -25,6 +25,8 @@ struct SliderFill
     }
 };
 
+// The bar's rules apart from the widget, so tables can test them.
+namespace SliderRules {
 // x rounded to the nearest integer, halves away from zero.
 int roundedHalfAway(double x);
 
@@ -41,6 +43,7 @@ QVector<SliderFill> sliderFills(int width, int maximum, const QVector<int>& chap
 
 // The index of the last chapter whose mark is at or left of x, or -1. A duration of 0 has no marks.
 int chapterAt(int width, int maximum, const QVector<int>& chapterStarts, int x);
+} // namespace SliderRules
 
 // Horizontal slider of the control bar: marks chapter boundaries, shows the playable extent and refuses
 // to go beyond it.

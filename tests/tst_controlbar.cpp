@@ -218,7 +218,7 @@ void TestControlBar::pressOnlyWithinThePlayablePart()
     QFETCH(double, playable);
     QFETCH(double, x);
     QFETCH(bool, reaches);
-    QCOMPARE(pressReachesPlayable(600, playable, x), reaches);
+    QCOMPARE(SliderRules::pressReachesPlayable(600, playable, x), reaches);
 }
 
 void TestControlBar::dragStopsAtThePlayableEdge_data()
@@ -239,7 +239,7 @@ void TestControlBar::dragStopsAtThePlayableEdge()
     QFETCH(double, playable);
     QFETCH(double, x);
     QFETCH(double, acted);
-    QCOMPARE(dragXWithinPlayable(600, playable, x), acted);
+    QCOMPARE(SliderRules::dragXWithinPlayable(600, playable, x), acted);
 }
 
 void TestControlBar::chaptersLeaveGapsOfTwoColumns_data()
@@ -274,7 +274,7 @@ void TestControlBar::chaptersLeaveGapsOfTwoColumns()
     QFETCH(double, playable);
     QFETCH(int, value);
     QFETCH(Fills, fills);
-    QCOMPARE(sliderFills(width, maximum, starts, playable, value), fills);
+    QCOMPARE(SliderRules::sliderFills(width, maximum, starts, playable, value), fills);
 }
 
 void TestControlBar::chapterUnderTheMouse_data()
@@ -296,7 +296,7 @@ void TestControlBar::chapterUnderTheMouse()
     QFETCH(int, maximum);
     QFETCH(int, x);
     QFETCH(int, index);
-    QCOMPARE(chapterAt(600, maximum, {0, 60, 300}, x), index);
+    QCOMPARE(SliderRules::chapterAt(600, maximum, {0, 60, 300}, x), index);
 }
 
 void TestControlBar::clickBeyondThePlayablePartDoesNothing()

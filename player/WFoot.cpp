@@ -6,9 +6,22 @@
 #include "player/WSlider.h"
 #include "widgets/BButton.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace {
+// Titles are written right to left in most courses; the mark keeps a leading Latin word from flipping the
+// line's direction.
+const QChar rightToLeftMark(0x200F);
+constexpr int nameWidth = 300;
+
+QString elidedName(const QLabel* label, const QString& name)
+{
+    return rightToLeftMark + QFontMetrics(label->font()).elidedText(name, Qt::ElideRight, nameWidth);
+}
+} // namespace
 
 WFoot::WFoot(QWidget* parent)
     : QFrame(parent), playIcon(QStringLiteral(":/img/play.svg")), pauseIcon(QStringLiteral(":/img/pause.svg"))
@@ -60,6 +73,24 @@ WFoot::WFoot(QWidget* parent)
     layout->addLayout(buttons);
 }
 
+void WFoot::LoadEntry(const QString& name, int duration, const QVector<QPair<QString, int>>& chapters)
+{
+    // The window seeks on every value change; loading an entry is not a seek.
+    const bool blocked = seek->blockSignals(true);
+    seek->setMaximum(duration);
+    seek->setValue(0);
+    seek->SetPlayable(0);
+    seek->SetChapters(chapters);
+    seek->blockSignals(blocked);
+    currentChapter = -1;
+    // The style sheet sets the size the name is elided with, so it goes first.
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
+    title->ensurePolished();
+    title->setText(elidedName(title, name));
+    chapter->hide();
+    time->SetTotal(duration);
+}
+
 void WFoot::SetPosition(int seconds)
 {
     if (!dragging) {
@@ -68,6 +99,21 @@ void WFoot::SetPosition(int seconds)
         seek->blockSignals(blocked);
     }
     time->SetPosition(seconds);
+
+    const auto& chapters = seek->ChapterList();
+    if (chapters.isEmpty()) return;
+    int index = -1;
+    for (int i = 0; i < chapters.size(); ++i)
+        if (chapters[i].second <= seconds) index = i;
+    if (index < 0) {
+        chapter->hide();
+    } else if (index != currentChapter) {
+        chapter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
+        chapter->ensurePolished();
+        chapter->setText(elidedName(chapter, chapters[index].first));
+        chapter->show();
+    }
+    currentChapter = index;
 }
 
 void WFoot::ShowPlaying(bool playing)

@@ -2,6 +2,9 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QPair>
+#include <QString>
+#include <QVector>
 
 class BButton;
 class LTime;
@@ -17,6 +20,9 @@ class WFoot : public QFrame
 public:
     explicit WFoot(QWidget* parent = nullptr);
 
+    // Takes the entry's plain values, so the bar needs no course types: the name, the duration in seconds
+    // and the chapters (title, start in seconds, in order) as the course contents hold them.
+    void LoadEntry(const QString& name, int duration, const QVector<QPair<QString, int>>& chapters);
     void SetPosition(int seconds);
     void ShowPlaying(bool playing);
 
@@ -26,9 +32,12 @@ public:
     WGain* Gain() const { return gain; }
     WRate* Rate() const { return rate; }
     LTime* Time() const { return time; }
+    QLabel* Title() const { return title; }
+    QLabel* Chapter() const { return chapter; }
 
 private:
     bool dragging = false;
+    int currentChapter = -1;
     QIcon playIcon;
     QIcon pauseIcon;
     LTime* time;

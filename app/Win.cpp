@@ -144,7 +144,7 @@ Win::Win() : QFrame(nullptr)
     foot->Rate()->Slider()->setValue(settings.prate);
     // A stored value equal to the slider's start fires no change; the engine must hear it anyway.
     engine->SetGain(settings.pgain / 100.0);
-    engine->SetRate((settings.prate + 5) / 10.0);
+    engine->SetRate(WRate::FactorFor(settings.prate));
 
     connectErrorActions();
 
@@ -338,8 +338,8 @@ void Win::Rate(int step)
 {
     Settings& settings = Settings::get();
     settings.prate = step;
-    engine->SetRate((step + 5) / 10.0);
-    main->Foot()->Rate()->SetLabel(QString::asprintf("%01.1fx", (step + 5) / 10.0));
+    engine->SetRate(WRate::FactorFor(step));
+    main->Foot()->Rate()->SetLabel(WRate::LabelFor(step));
     if (!settings.pratea && step > 5) {
         auto* dialog = new WDialog(this);
         dialog->Button(tr("Understand"), [] {

@@ -94,6 +94,7 @@ void WMain::CoursePictureArrived()
 void WMain::Started(const CourseEntry& entry, int width, int height)
 {
     mediaShown = true;
+    foot->LoadEntry(entry.title, entry.duration, entry.chapters);
     if (width > 0) {
         videoWidth = width;
         videoHeight = height;

@@ -11,12 +11,17 @@
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
+#include "player/MVideoC.h"
+#include "player/SurfaceFit.h"
+#include "player/WFoot.h"
 #include "player/WMain.h"
+#include "player/WSlider.h"
 #include "store/Settings.h"
 #include "store/UserRecords.h"
 #include "support/Dialogs.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
+#include "support/TestMedia.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
@@ -24,6 +29,7 @@
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMimeData>
@@ -202,6 +208,7 @@ private slots:
     void entryBehindAnExamNotPassedIsRefused();
     void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
     void playingLessonsFilesGoOnceTheEngineClosedThem();
+    void clickedLessonPlaysWithItsChapters();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
     void failedPictureLeavesNothing();
@@ -841,6 +848,56 @@ void TestSync::playingLessonsFilesGoOnceTheEngineClosedThem()
             win.StopEntry(false, false);
         }
     }
+}
+
+void TestSync::clickedLessonPlaysWithItsChapters()
+{
+    // A complete lesson file in the course folder: it plays from disk.
+    QTemporaryDir media;
+    TestMedia::Clip clip;
+    clip.seconds = 6;
+    const QString stream = media.filePath(QStringLiteral("lesson.mp4"));
+    QVERIFY(TestMedia::Make(stream, clip));
+    const QByteArray lessonId = QByteArray::fromHex("f00000000000000000000003");
+    QVERIFY(QDir().mkpath(courseFolder));
+    QVERIFY(TestMedia::Wrap(stream, courseFolder + QStringLiteral("/f00000000000000000000003.orvo"), 3, lid,
+                            lessonId));
+    const QJsonObject lesson{{"_id", "f00000000000000000000003"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Colours"},
+                             {"time", 6000},
+                             {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{QFileInfo(stream).size(), 0}},
+                             {"items", QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}},
+                                                  QJsonObject{{"name", "Middle"}, {"time", 3}}}}};
+    startService({{"refresh_crs", "never"}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{lesson}), serviceStamp));
+    Win win;
+    win.resize(900, 600);
+    open(win);
+    const CourseEntry entry = win.Side()->Contents()->Contents().entries.at(0);
+    win.OpenEntry(entry);
+    const int run = win.Run();
+    QVERIFY(run > 0);
+
+    // Pictures reach the surface, the bar knows the lesson, and it plays.
+    auto* surface = qobject_cast<MVideoC*>(win.Main()->SurfaceWidget());
+    QVERIFY(surface);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->Frame() != nullptr, 15000);
+    QVERIFY(surface->isVisible());
+    QCOMPARE(surface->geometry(), SurfaceFit::Rect(win.Main()->width(), win.Main()->height(), 320, 240));
+    QCOMPARE(win.Main()->Foot()->SeekBar()->maximum(), 6);
+    QCOMPARE(win.Main()->Foot()->SeekBar()->ChapterList().size(), 2);
+    QVERIFY(win.Main()->Foot()->Title()->text().contains(QStringLiteral("Colours")));
+    QTRY_VERIFY_WITH_TIMEOUT(win.Playing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(win.Position() >= 1, 10000);
+    QCOMPARE(win.Run(), run);
+    // No network was needed for a complete file.
+    for (const QJsonValue& request : service->requests())
+        QVERIFY(!request.toObject().value(QStringLiteral("host")).toString().startsWith(QLatin1String("dl")));
+    win.StopEntry(false, false);
+    QVERIFY(readMeta(lessonId).toInt() >= 1);
 }
 
 void TestSync::picturesFetchedRecursivelyIntoData()

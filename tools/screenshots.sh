@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the player on the demo course, in English and Persian, inside a private
+# desktop session (tools/session.sh). Needs the build and the demo course: run tools/demo.sh once first.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != inside ]; then
+    exec bash "$top/tools/session.sh" bash "$0" inside
+fi
+build=${BUILD_DIR:-$top/build}
+work=$(mktemp -d /tmp/velmora-shots.XXXXXX)
+mkdir -p "$top/docs/screenshots"
+for lang in English Farsi; do
+    short=$([ "$lang" = English ] && echo en || echo fa)
+    export XDG_DATA_HOME=$work/data-$lang
+    "$build/tools/velmora-add" "$top/.demo/root/packages/"*.velmora "$work/library" >/dev/null
+    # The language chosen in advance, so the first-start question does not come.
+    /usr/bin/python3 -c "import sqlite3,sys; d=sqlite3.connect(sys.argv[1]); \
+d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].encode(),)); d.commit()" \
+        "$XDG_DATA_HOME/Velmora/qz5.db" "$lang"
+    /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$top/.demo/root" >"$work/port" &
+    service=$!
+    for _ in $(seq 50); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
+    export http_proxy=http://127.0.0.1:$(awk '/PORT/ {print $2}' "$work/port") no_proxy=127.0.0.1,localhost
+    "$build/velmora" &
+    app=$!
+    sleep 4
+    xdotool windowmove "$(xdotool search --pid $app | tail -1)" 0 0
+    sleep 1
+    shot() { import -window root -crop 900x600+0+0 "$top/docs/screenshots/$short-$1.png"; }
+    shot idle
+    xdotool mousemove 800 86 click 1; sleep 3   # the course
+    shot course
+    xdotool mousemove 840 87 click 1; sleep 1   # its first segment
+    xdotool mousemove 810 123 click 1; sleep 5  # its first lesson
+    xdotool mousemove 300 300; sleep 1
+    shot playing
+    kill $app $service
+    wait $app $service 2>/dev/null || true
+done
+rm -rf "$work"

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -17,6 +18,9 @@ private slots:
     void initTestCase();
     void bothOverlaysDrawOnTheCard_data();
     void bothOverlaysDrawOnTheCard();
+    void errorTable_data();
+    void errorTable();
+    void showingAMessageSetsTheButtons();
 };
 
 void TestOverlays::initTestCase()
@@ -83,6 +87,122 @@ void TestOverlays::bothOverlaysDrawOnTheCard()
         static_cast<MLoad*>(overlay.get())->Progress(0.5, QString());
     QVERIFY(overlay->isVisible());
     QCOMPARE(card->geometry(), overlay->rect());
+}
+
+void TestOverlays::errorTable_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("helpCaption");
+    QTest::addColumn<QString>("helpPath");
+    QTest::addColumn<bool>("yellow");
+    const int help = MError::Help;
+    QTest::newRow("0 hides") << 0 << 0 << ""
+                             << "" << 0 << ""
+                             << "" << false;
+    QTest::newRow("1 newer version") << 1 << 0 << ""
+                                     << "App UpNew." << help << "App DL"
+                                     << "../#p1" << true;
+    QTest::newRow("3 network") << 3 << 5 << ""
+                               << "App Net 5." << help << "Net Help"
+                               << "errors#net5" << false;
+    QTest::newRow("4 audio") << 4 << 2 << ""
+                             << "App Aduio 2." << help << "Err Help"
+                             << "settings#aud-err" << false;
+    QTest::newRow("5 gating exam") << 5 << 0 << ""
+                                   << "App Exam." << int(MError::GoToExam) << ""
+                                   << "" << false;
+    QTest::newRow("11 open") << 11 << 2 << ""
+                             << "File Open 2." << (MError::Retry | help) << "Err Help"
+                             << "errors#fopen" << false;
+    QTest::newRow("13 write") << 13 << 28 << ""
+                              << "File Write 28." << (MError::Retry | help) << "Err Help"
+                              << "errors#fwrite" << false;
+    QTest::newRow("14 space with the drive as text")
+        << 14 << 120 << QStringLiteral("D:/\u200E") << QStringLiteral("File Space D:/\u200E < 120.")
+        << (MError::Retry | help) << "Err Help"
+        << "errors#fspace" << false;
+    QTest::newRow("15 parse") << 15 << 0 << ""
+                              << "File Parse." << (MError::Retry | MError::Redownload | help) << "Err Help"
+                              << "errors#fparse" << false;
+    QTest::newRow("18 offline") << 18 << 99 << ""
+                                << "Lcn Offline 99." << (MError::RetryCourse | help) << "Net Help"
+                                << "errors#net99" << true;
+    QTest::newRow("252 inactive") << 252 << 0 << ""
+                                  << "Crs Inactive." << help << "Err Help"
+                                  << "course#inactive" << false;
+    QTest::newRow("550 unsupported") << 550 << 0 << ""
+                                     << "App UpReq." << help << "App DL"
+                                     << "../#p1" << false;
+    QTest::newRow("580 not on the server") << 580 << 0 << ""
+                                           << "DL Unknown." << 0 << ""
+                                           << "" << false;
+    QTest::newRow("583 support") << 583 << 0 << ""
+                                 << "DL Expired." << int(MError::Support) << ""
+                                 << "" << false;
+    QTest::newRow("584 support") << 584 << 0 << ""
+                                 << "DL Limited." << int(MError::Support) << ""
+                                 << "" << false;
+    QTest::newRow("706 with the value negated")
+        << 706 << -22 << ""
+        << "App Play 706-22." << (MError::Retry | MError::Redownload) << ""
+        << "" << false;
+    QTest::newRow("600 exactly") << 600 << 12 << "ignored"
+                                 << "App Play 600--12." << (MError::Retry | MError::Redownload) << ""
+                                 << "" << false;
+    QTest::newRow("unknown below 600") << 404 << 7 << ""
+                                       << "Unknown Error 404-7." << 0 << ""
+                                       << "" << false;
+    QTest::newRow("unknown with its own text") << 404 << 7 << "Refused."
+                                               << "Refused." << 0 << ""
+                                               << "" << false;
+}
+
+void TestOverlays::errorTable()
+{
+    QFETCH(int, code);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(int, buttons);
+    QFETCH(QString, helpCaption);
+    QFETCH(QString, helpPath);
+    QFETCH(bool, yellow);
+    const MError::Message m = MError::Describe(code, value, text);
+    QCOMPARE(m.text, shown);
+    QCOMPARE(m.buttons, buttons);
+    QCOMPARE(m.helpCaption, helpCaption);
+    QCOMPARE(m.helpPath, helpPath);
+    QCOMPARE(m.yellow, yellow);
+}
+
+void TestOverlays::showingAMessageSetsTheButtons()
+{
+    QWidget area;
+    area.resize(600, 400);
+    auto* error = new MError(&area);
+    area.show();
+    error->Show(15);
+    QVERIFY(error->isVisible());
+    QVERIFY(error->RetryButton()->isVisible());
+    QVERIFY(error->RedownloadButton()->isVisible());
+    QVERIFY(!error->GoToExamButton()->isVisible());
+    QVERIFY(!error->SupportButton()->isVisible());
+    QVERIFY(error->HelpButton()->isVisible());
+    QCOMPARE(error->HelpButton()->text(), QStringLiteral("Err Help"));
+    QVERIFY(!error->ShowsYellowIcon());
+    // A message without buttons hides the whole row.
+    error->Show(580);
+    QVERIFY(!error->RetryButton()->isVisible());
+    QVERIFY(!error->HelpButton()->isVisible());
+    error->Show(18, 99);
+    QVERIFY(error->ShowsYellowIcon());
+    QVERIFY(error->RetryCourseButton()->isVisible());
+    error->Show(0);
+    QVERIFY(error->isHidden());
 }
 
 QTEST_MAIN(TestOverlays)

@@ -386,6 +386,12 @@ void Win::Resend()
     uploads->Resend();
 }
 
+void Win::Request(const QByteArray& examId, const std::function<void(int, int)>& callback,
+                  const QObject* context)
+{
+    uploads->Request(place.lid, examId, callback, context ? context : this);
+}
+
 bool Win::ExamActive()
 {
     // No exam page exists yet, so no attempt can be running.

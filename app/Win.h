@@ -67,6 +67,10 @@ public:
     void Upload(int k, const QByteArray& body, bool queueOnly);
     // Sends every record a previous run left unsent.
     void Resend();
+    // Asks the content service whether the exam may start: callback(network error, "x-wait" seconds). Nothing
+    // is stored; the answer is dropped once context is gone.
+    void Request(const QByteArray& examId, const std::function<void(int, int)>& callback,
+                 const QObject* context = nullptr);
     UploadQueue* Uploads() const { return uploads; }
     // Whether the exam that gates the entry, if any, is passed.
     bool GatePassed(const CourseEntry& entry) const;

@@ -209,6 +209,7 @@ private slots:
     void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
     void playingLessonsFilesGoOnceTheEngineClosedThem();
     void clickedLessonPlaysWithItsChapters();
+    void examStartAsksTheServiceForTheOpenPackage();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
     void failedPictureLeavesNothing();
@@ -898,6 +899,27 @@ void TestSync::clickedLessonPlaysWithItsChapters()
         QVERIFY(!request.toObject().value(QStringLiteral("host")).toString().startsWith(QLatin1String("dl")));
     win.StopEntry(false, false);
     QVERIFY(readMeta(lessonId).toInt() >= 1);
+}
+
+void TestSync::examStartAsksTheServiceForTheOpenPackage()
+{
+    startService({{"refresh_crs", "never"}, {"start_wait", "120"}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", "[]", serviceStamp));
+    Win win;
+    open(win);
+    int error = -1, wait = -1;
+    win.Request(QByteArray::fromHex("e00000000000000000000009"), [&](int e, int w) {
+        error = e;
+        wait = w;
+    });
+    QTRY_COMPARE(error, 0);
+    QCOMPARE(wait, 120);
+    QJsonObject start;
+    for (const QJsonValue& r : service->requests())
+        if (r.toObject().value("record").toObject().value("kind").toInt() == 50)
+            start = r.toObject().value("record").toObject();
+    QCOMPARE(start.value("lid").toString(), QString::fromLatin1(lid.toHex()));
+    QCOMPARE(start.value("exam").toString(), QStringLiteral("e00000000000000000000009"));
 }
 
 void TestSync::picturesFetchedRecursivelyIntoData()

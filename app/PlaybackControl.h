@@ -28,6 +28,7 @@ public:
     void Position(int seconds, bool seeked);
 
     bool HasEntry() const { return open; }
+    // The media entry opened last; kept after it stops, for the error overlay's Retry and Redownload.
     const CourseEntry& Entry() const { return entry; }
     int Run() const { return run; }
     int CurrentPosition() const { return position; }

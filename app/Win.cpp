@@ -204,7 +204,7 @@ void Win::connectEngine()
     connect(
         engine, &Decoder::Started, this,
         [this, mine](const RunId& id, int w, int h) {
-            if (mine(id) && hasCurrent) main->Started(current, w, h);
+            if (mine(id)) main->Started(playback->Entry(), w, h);
         },
         Qt::QueuedConnection);
     connect(
@@ -224,7 +224,6 @@ void Win::connectEngine()
                 return;
             }
             playback->Position(seconds, seeked);
-            position = seconds;
             main->Foot()->SetPosition(seconds);
         },
         Qt::QueuedConnection);
@@ -327,8 +326,8 @@ bool Win::PlayPause(int mode)
     main->Foot()->ShowPlaying(playing);
     // A video keeps screen and system awake, an audio lesson only the system; a pause releases both.
     Platform::Awake awake = Platform::Awake::None;
-    if (playing && hasCurrent && current.kind == CourseEntry::Media)
-        awake = current.audio ? Platform::Awake::System : Platform::Awake::Display;
+    if (playing && playback->HasEntry())
+        awake = playback->Entry().audio ? Platform::Awake::System : Platform::Awake::Display;
     Platform::instance().KeepAwake(awake);
     Platform::instance().SetPlaybackStatus(playing);
     return playing;
@@ -362,6 +361,11 @@ int Win::Run() const
     return playback->Run();
 }
 
+int Win::Position() const
+{
+    return playback->CurrentPosition();
+}
+
 void Win::StopEntry(bool keepView, bool closing)
 {
     PlayPause(0);
@@ -370,7 +374,6 @@ void Win::StopEntry(bool keepView, bool closing)
     hasCurrent = false;
     // The engine stops also when no media entry is open: closing must end its thread in any case.
     const QByteArray report = playback->Stop(closing);
-    position = 0;
     main->Foot()->SetPosition(0);
     // While quitting the report is only stored: the next start sends it.
     if (!report.isEmpty()) Upload(-1, report, closing);
@@ -457,7 +460,7 @@ void Win::keyPress(QKeyEvent* event)
         break;
     case Action::SeekBack:
     case Action::SeekForward: {
-        const auto [target, flag] = WinInput::SeekFor(action, position);
+        const auto [target, flag] = WinInput::SeekFor(action, playback->CurrentPosition());
         engine->Seek(target, flag);
         break;
     }
@@ -487,7 +490,7 @@ bool Win::event(QEvent* event)
         if (button == Qt::BackButton || button == Qt::ForwardButton) {
             const auto action =
                 button == Qt::BackButton ? WinInput::Action::SeekBack : WinInput::Action::SeekForward;
-            const auto [target, flag] = WinInput::SeekFor(action, position);
+            const auto [target, flag] = WinInput::SeekFor(action, playback->CurrentPosition());
             engine->Seek(target, flag);
         }
         break;
@@ -585,12 +588,13 @@ bool Win::nativeEvent(const QByteArray& eventType, void* message, long* result)
 void Win::connectErrorActions()
 {
     MError* error = main->Error();
+    // Both act on the media entry opened last, which the playback control keeps after it stopped.
     connect(error->RetryButton(), &QPushButton::clicked, this, [this] {
-        if (!lastMedia.id.isEmpty()) OpenEntry(lastMedia);
+        if (!playback->Entry().id.isEmpty()) OpenEntry(playback->Entry());
     });
     connect(error->RedownloadButton(), &QPushButton::clicked, this, [this] {
-        if (lastMedia.id.isEmpty()) return;
-        const CourseEntry entry = lastMedia;
+        const CourseEntry entry = playback->Entry();
+        if (entry.id.isEmpty()) return;
         DeleteMediaFiles(entry, [this, entry] { OpenEntry(entry); });
     });
     connect(error->GoToExamButton(), &QPushButton::clicked, this, [this] {
@@ -663,7 +667,7 @@ void Win::OpenEntry(const CourseEntry& entry)
     const CourseContents& contents = side->Contents()->Contents();
     hasGateExam = entry.gate >= 0 && entry.gate < contents.entries.size();
     if (hasGateExam) gateExam = contents.entries.at(entry.gate);
-    if (!GatePassed(entry)) {
+    if (hasGateExam && !ExamPassed(gateExam)) {
         main->ShowError(5);
         return;
     }
@@ -671,22 +675,17 @@ void Win::OpenEntry(const CourseEntry& entry)
     hasCurrent = true;
     side->Contents()->Select(entry.id);
     if (entry.kind == CourseEntry::Media) {
-        lastMedia = entry;
         RunSettings settings = RunSettings::From(Settings::get());
         settings.vgpu = main->GpuSurface();
         playback->Open(entry, place, settings);
     }
 }
 
-bool Win::GatePassed(const CourseEntry& entry) const
+bool Win::ExamPassed(const CourseEntry& exam) const
 {
-    const CourseContents& contents = side->Contents()->Contents();
-    if (entry.gate < 0 || entry.gate >= contents.entries.size()) return true;
-    const CourseEntry& exam = contents.entries.at(entry.gate);
     // Passed when the course was shown, or since then (the user record grows as exams are passed).
-    return exam.passed || userRecord.value(QLatin1String("exams"))
-                              .toArray()
-                              .contains(QJsonValue(CourseDocument::idText(exam.id)));
+    return exam.passed || CourseDocument::examPassed(userRecord.value(QLatin1String("exams")).toArray(),
+                                                     QJsonValue(CourseDocument::idText(exam.id)));
 }
 
 bool Win::DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then)

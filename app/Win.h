@@ -72,8 +72,8 @@ public:
     void Request(const QByteArray& examId, const std::function<void(int, int)>& callback,
                  const QObject* context = nullptr);
     UploadQueue* Uploads() const { return uploads; }
-    // Whether the exam that gates the entry, if any, is passed.
-    bool GatePassed(const CourseEntry& entry) const;
+    // Whether the user has passed this exam.
+    bool ExamPassed(const CourseEntry& exam) const;
     // Replaces the open course's user record and keeps it for the package (an exam was passed).
     void SetUserRecord(const QJsonObject& record);
 
@@ -84,7 +84,7 @@ public:
     bool Narrow() const { return narrow; }
     bool OnTop() const { return onTop; }
     bool Playing() const { return playing; }
-    int Position() const { return position; }
+    int Position() const;
     bool CourseOpen() const { return courseOpen; }
     const CoursePlace& Place() const { return place; }
     const QJsonObject& UserRecord() const { return userRecord; }
@@ -129,12 +129,9 @@ private:
     bool dragging = false;
     QPoint dragPoint;
     bool playing = false;
-    int position = 0;
     // The open entry as a value: the contents page rebuilds its rows whenever a course opens.
     CourseEntry current;
     bool hasCurrent = false;
-    // The media entry opened last, kept after it stops for the error overlay's Retry and Redownload.
-    CourseEntry lastMedia;
     // Deletions waiting for the engine to close the file of the run they name.
     struct PendingDelete
     {

@@ -49,6 +49,22 @@
 #include <QUrlQuery>
 
 namespace {
+// Runs the application's event loop until something quits it, or for at most 20 s; true when the time ran
+// out.
+bool runUntilQuit()
+{
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&guardFired] {
+        guardFired = true;
+        QCoreApplication::quit();
+    });
+    guard.start(20000);
+    QCoreApplication::exec();
+    return guardFired;
+}
+
 QByteArray stored(const QString& key)
 {
     QSqlQuery q;
@@ -610,16 +626,8 @@ void TestWin::closingStoresRateAndVolume()
     win.Main()->Foot()->Rate()->Slider()->setValue(3);
     QCOMPARE(stored(QStringLiteral("pgain")), QByteArray());
     // Closing ends the application's event loop; a guard ends it too if closing forgets to.
-    bool guardFired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&guardFired] {
-        guardFired = true;
-        QCoreApplication::quit();
-    });
-    guard.start(20000);
     QTimer::singleShot(0, win.Main()->Head()->Exit(), &QPushButton::click);
-    QCoreApplication::exec();
+    const bool guardFired = runUntilQuit();
     QVERIFY(!guardFired);
     QVERIFY(win.isHidden());
     QCOMPARE(stored(QStringLiteral("pgain")), QByteArray("70"));
@@ -678,14 +686,7 @@ void TestWin::eventsAtOnceFindTheEngine()
         QVERIFY(watch.shown);
         QCOMPARE(watch.withoutEngine, 0);
         // The close among the events ends the loop; a guard ends it too if it never comes.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, [&guardFired] {
-            guardFired = true;
-            QCoreApplication::quit();
-        });
-        guard.start(20000);
-        QCoreApplication::exec();
+        guardFired = runUntilQuit();
         QVERIFY(win.isHidden());
     }
     QVERIFY(!guardFired);

@@ -132,7 +132,7 @@ Win::Win() : QFrame(nullptr)
     connect(head->Exit(), &QPushButton::clicked, this, [this] { QWidget::close(); });
     WFoot* foot = main->Foot();
     connect(foot->PlayButton(), &QPushButton::clicked, this, [this] { PlayPause(-1); });
-    connect(foot->SeekBar(), &QSlider::valueChanged, this, [this](int seconds) { engine->Seek(seconds, 0); });
+    connect(foot->SeekBar(), &WSlider::Changed, this, [this](int seconds) { engine->Seek(seconds, 0); });
     connect(foot->Gain()->Slider(), &QSlider::valueChanged, this, &Win::VolumeChanged);
     connect(foot->Rate()->Slider(), &QSlider::valueChanged, this, &Win::Rate);
     connect(foot->SideButton(), &QPushButton::clicked, this, &Win::ToggleSide);

@@ -85,6 +85,9 @@ WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent) : QSlider
     auto* style = new SClickable;
     style->setParent(this);
     setStyle(style);
+    connect(this, &QSlider::valueChanged, this, [this](int changed) {
+        if (!inMouseEvent && !isSliderDown()) emit Changed(changed);
+    });
 }
 
 void WSlider::SetPlayable(int seconds)
@@ -126,7 +129,20 @@ bool WSlider::event(QEvent* event)
 
 void WSlider::mousePressEvent(QMouseEvent* event)
 {
-    if (pressReachesPlayable(width(), playable, event->localPos().x())) QSlider::mousePressEvent(event);
+    if (!pressReachesPlayable(width(), playable, event->localPos().x())) return;
+    // Qt sets the value at an absolute press before it marks the handle held.
+    inMouseEvent = true;
+    QSlider::mousePressEvent(event);
+    inMouseEvent = false;
+}
+
+void WSlider::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasDown = isSliderDown();
+    inMouseEvent = true;
+    QSlider::mouseReleaseEvent(event);
+    inMouseEvent = false;
+    if (wasDown) emit Changed(value());
 }
 
 void WSlider::mouseMoveEvent(QMouseEvent* event)

@@ -64,10 +64,16 @@ public:
     static const QColor playableColour;
     static const QColor playedColour;
 
+signals:
+    // A value the user settled on: at the release of a press or drag, or at once for a wheel step. A press
+    // moves the handle without reporting, so a click-and-drag seeks once, where the handle is let go.
+    void Changed(int value);
+
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -75,4 +81,5 @@ private:
 
     Chapters chapters;
     double playable = 1.0;
+    bool inMouseEvent = false;
 };

@@ -520,27 +520,38 @@ void TestControlBar::positionWaitsWhileDragging()
     foot.LoadEntry(QStringLiteral("Lesson"), 600, {});
     foot.SeekBar()->SetPlayable(600);
     WSlider* bar = foot.SeekBar();
-    QSignalSpy seeks(bar, &QSlider::valueChanged);
+    QSignalSpy seeks(bar, &WSlider::Changed);
     const QPoint at(bar->width() / 2, bar->height() / 2);
-    // The press jumps the handle there and reports that once.
+    // The press jumps the handle there without seeking yet.
     QTest::mousePress(bar, Qt::LeftButton, {}, at);
-    QCOMPARE(seeks.count(), 1);
+    QCOMPARE(seeks.count(), 0);
     const int held = bar->sliderPosition();
     QVERIFY(held > 0);
     foot.SetPosition(10);
     QCOMPARE(bar->sliderPosition(), held);
-    QCOMPARE(bar->value(), held);
     QCOMPARE(foot.Time()->text(), QStringLiteral("00:10/10:00"));
-    // Tracking is off: the drag is reported on release only.
+    // The drag is reported once, where the handle is let go.
     const QPoint to(bar->width() * 3 / 4, bar->height() / 2);
     QTest::mouseMove(bar, to);
-    QCOMPARE(seeks.count(), 1);
+    QCOMPARE(seeks.count(), 0);
     QVERIFY(bar->sliderPosition() > held);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    QCOMPARE(seeks.count(), 1);
+    QCOMPARE(seeks.at(0).at(0).toInt(), bar->value());
+    QVERIFY(bar->value() > held);
+    // A plain click seeks once, at its release.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, at);
     QCOMPARE(seeks.count(), 2);
+    QCOMPARE(seeks.at(1).at(0).toInt(), held);
+    // A wheel step has no release to wait for.
+    QWheelEvent wheel(QPointF(at), QPointF(bar->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    QCOMPARE(seeks.count(), 3);
+    QCOMPARE(seeks.at(2).at(0).toInt(), bar->value());
     foot.SetPosition(11);
     QCOMPARE(bar->value(), 11);
-    QCOMPARE(seeks.count(), 2);
+    QCOMPARE(seeks.count(), 3);
 }
 
 void TestControlBar::longNamesAreElided()

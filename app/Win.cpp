@@ -617,7 +617,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid)
     place = {lid, cid, QString()};
     setCursor(Qt::WaitCursor);
     side->setEnabled(false);
-    main->Loading(0, QString());
+    main->AwaitCourse();
     opening->Start(lid, cid);
 }
 

@@ -70,6 +70,14 @@ void WMain::CreateSurface()
     layOut();
 }
 
+void WMain::AwaitCourse()
+{
+    logo->hide();
+    error->hide();
+    load->Progress(0, QString());
+    awaitingCourse = true;
+}
+
 void WMain::OpenCourse(const QString& courseFolder, const QString& name)
 {
     picture->SetFolder(QDir(CourseDocument::picturesFolder(courseFolder)));
@@ -86,7 +94,8 @@ void WMain::ShowCoursePicture()
 
 void WMain::CoursePictureArrived()
 {
-    load->Hide();
+    if (awaitingCourse) load->Hide();
+    awaitingCourse = false;
     if (!coursePicture.isEmpty() && picture->Path() == coursePicture && picture->isHidden())
         picture->SetPicture(coursePicture);
 }
@@ -114,6 +123,7 @@ void WMain::Started(const CourseEntry& entry, int width, int height)
 
 void WMain::Loading(double progress, const QString& text)
 {
+    awaitingCourse = false;
     logo->hide();
     error->hide();
     load->Progress(progress, text);

@@ -29,6 +29,9 @@ public:
     bool GpuSurface() const { return surface && surfaceGpu; }
     QWidget* SurfaceWidget() const { return surfaceWidget; }
 
+    // A course is being opened: the loading overlay stands until its picture's fetch ends, unless a
+    // lesson's own loading takes the overlay over meanwhile.
+    void AwaitCourse();
     // A course opened: its pictures are in the "data" folder of courseFolder, and picture (as its info
     // document names it) shows at once when it is there already. The surface is built anew here, before
     // any lesson of the course can start, when its settings changed.
@@ -74,6 +77,8 @@ private:
     bool panelVisible = true;
     bool mediaShown = false;
     bool fullScreen = false;
+    // The loading overlay shows the course opening's wait, not a lesson's.
+    bool awaitingCourse = false;
     int videoWidth = 1280;
     int videoHeight = 720;
     int idleTicks = 0;

@@ -55,7 +55,7 @@ struct OpenedCourse
     {
         main.resize(600, 400);
         main.show();
-        main.Loading(0, QString());
+        main.AwaitCourse();
         main.OpenCourse(folder, picture);
     }
 };
@@ -88,6 +88,7 @@ private slots:
     void audioEntryShowsItsOwnOrTheCoursePicture_data();
     void audioEntryShowsItsOwnOrTheCoursePicture();
     void showingTheCoursePictureEndsTheLessonView();
+    void lessonLoadingOutlastsTheCoursePicture();
 
 private:
     TestData data;
@@ -291,6 +292,18 @@ void TestPicture::showingTheCoursePictureEndsTheLessonView()
     QVERIFY(main.Foot()->isHidden());
     QVERIFY(main.Picture()->isVisible());
     QCOMPARE(middle(&main), blue);
+}
+
+void TestPicture::lessonLoadingOutlastsTheCoursePicture()
+{
+    OpenedCourse opened(course.path(), QStringLiteral("late.png"));
+    WMain& main = opened.main;
+    // A lesson clicked before the course picture came: the ring is the lesson's now.
+    main.Loading(0.4, QStringLiteral("Fetching"));
+    main.CoursePictureArrived();
+    QVERIFY(main.Load()->isVisible());
+    main.Started(entry(QStringLiteral("vid"), QString()), 320, 240);
+    QVERIFY(main.Load()->isHidden());
 }
 
 QTEST_MAIN(TestPicture)

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "platform/WindowOnTop.h"
+#include "support/FakeInhibit.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -24,9 +25,6 @@ const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 const char* const kProperties = "org.freedesktop.DBus.Properties";
 const char* const kScreenSaver = "org.freedesktop.ScreenSaver";
 const char* const kScreenSaverPath = "/org/freedesktop/ScreenSaver";
-const char* const kPowerManagement = "org.freedesktop.PowerManagement";
-const char* const kPowerPath = "/org/freedesktop/PowerManagement/Inhibit";
-const char* const kPowerInterface = "org.freedesktop.PowerManagement.Inhibit";
 // Set in the environment of the copy of this program that plays a second running player.
 const char* const kSecondInstance = "VELMORA_TST_PLATFORM_SECOND";
 const char* const kNoBus = "no session bus; run the test under dbus-run-session";
@@ -56,61 +54,6 @@ QDBusMessage propertyGet(const char* interface, const char* name)
            << QString(interface) << QString(name);
 }
 } // namespace
-
-// Stands in for a desktop service that hands out inhibit cookies; remembers what it was asked.
-class FakeInhibitService : public QObject
-{
-    Q_OBJECT
-public:
-    explicit FakeInhibitService(uint firstCookie) : m_next(firstCookie) {}
-
-    void Reset()
-    {
-        inhibits = 0;
-        held.clear();
-        strangers.clear();
-    }
-    // "inhibit calls/cookies held"
-    QString State() const { return QString("%1/%2").arg(inhibits).arg(held.size()); }
-
-    int inhibits = 0;
-    QSet<uint> held;
-    QList<uint> strangers; // cookies given back that were never handed out or were already returned
-    QString application;
-
-public slots:
-    uint Inhibit(const QString& applicationName, const QString&)
-    {
-        ++inhibits;
-        application = applicationName;
-        held.insert(m_next);
-        return m_next++;
-    }
-    void UnInhibit(uint cookie)
-    {
-        if (!held.remove(cookie)) strangers << cookie;
-    }
-    void Ping() {}
-
-private:
-    uint m_next;
-};
-
-class FakeScreenSaver : public FakeInhibitService
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    FakeScreenSaver() : FakeInhibitService(100) {}
-};
-
-class FakePowerManagement : public FakeInhibitService
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PowerManagement.Inhibit")
-public:
-    FakePowerManagement() : FakeInhibitService(500) {}
-};
 
 class ChangeRecorder : public QObject
 {
@@ -150,9 +93,9 @@ private:
     void startFakes();
     void settle();
 
-    FakeScreenSaver m_screen;
-    FakePowerManagement m_power;
-    bool m_fakesUp = false;
+    FakeInhibitors m_fakes;
+    FakeScreenSaver& m_screen = m_fakes.screen;
+    FakePowerManagement& m_power = m_fakes.power;
 };
 
 void TestPlatform::initTestCase()
@@ -181,7 +124,7 @@ void TestPlatform::silentWithoutBus()
 void TestPlatform::keepAwakeWithoutServices()
 {
     if (!hasBus()) QSKIP(kNoBus);
-    QVERIFY(!m_fakesUp);
+    QVERIFY(!m_fakes.registered);
     g_messages.clear();
     qInstallMessageHandler(recordMessage);
     platform().KeepAwake(Platform::Awake::Display);
@@ -198,13 +141,7 @@ void TestPlatform::keepAwakeWithoutServices()
 
 void TestPlatform::startFakes()
 {
-    if (m_fakesUp) return;
-    QDBusConnection bus = fake();
-    QVERIFY(bus.registerObject(kScreenSaverPath, &m_screen, QDBusConnection::ExportAllSlots));
-    QVERIFY(bus.registerService(kScreenSaver));
-    QVERIFY(bus.registerObject(kPowerPath, &m_power, QDBusConnection::ExportAllSlots));
-    QVERIFY(bus.registerService(kPowerManagement));
-    m_fakesUp = true;
+    QVERIFY(m_fakes.Register());
 }
 
 // Lets every call the platform layer has made reach the fakes, and every answer reach the platform layer.

@@ -119,7 +119,11 @@ bool Decoder::RequestSeek(int target, int flags)
 bool Decoder::SetPlaying(int mode)
 {
     if (stop) return false;
-    if (mode == 0 && !player->Running()) return false;
+    if (mode == 0 && !player->Running()) {
+        // Nothing plays yet; the run about to start must still begin paused, as the window shows it.
+        player->SetPlaying(false);
+        return false;
+    }
     const bool on = mode < 0 ? !player->Playing() : mode != 0;
     player->SetPlaying(on);
     return on;

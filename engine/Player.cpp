@@ -174,7 +174,7 @@ void Player::begin()
     // Cleared here rather than on the new thread, so a seek the engine makes right after starting counts.
     skip = false;
     running = true;
-    playing = true;
+    // The playing flag is left as the window set it: a pause made while the run was still opening holds.
     start(QThread::TimeCriticalPriority);
 }
 

@@ -240,6 +240,7 @@ private slots:
     void withoutSoundPicturesFollowTheirTimeStamps_data();
     void withoutSoundPicturesFollowTheirTimeStamps();
     void withoutSoundPauseHoldsAndSeekShowsAtOnce();
+    void pauseBeforeTheRunStartsHolds();
 };
 
 void TestPlayer::initTestCase()
@@ -842,6 +843,32 @@ void TestPlayer::withoutSoundPauseHoldsAndSeekShowsAtOnce()
     player.Halt();
     QVERIFY(player.wait(3000));
     QCOMPARE(released.size(), 3);
+}
+
+void TestPlayer::pauseBeforeTheRunStartsHolds()
+{
+    std::atomic<bool> engineStop{false};
+    Player player(engineStop);
+    Released released;
+    released.connectTo(player);
+    // Paused while the run was still opening: it starts paused instead of playing behind a paused window.
+    player.SetPlaying(false);
+    player.Start(AVRational{1, 1000});
+    QVERIFY(!player.Playing());
+    for (qint64 ms : {0, 40, 80})
+        player.Push(picture(ms));
+    QTest::qWait(500);
+    QVERIFY2(released.size() <= 1, qPrintable(QString::number(released.size())));
+    player.SetPlaying(true);
+    QTRY_COMPARE(released.size(), 3);
+
+    // A halted run leaves the next one playing.
+    player.Halt();
+    QVERIFY(player.wait(3000));
+    player.Start(AVRational{1, 1000});
+    QVERIFY(player.Playing());
+    player.Halt();
+    QVERIFY(player.wait(3000));
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)

@@ -1,0 +1,461 @@
+// The player inside the window, on the real engine, audio sink and stand-in service: keep-awake and the
+// media key follow real playback, engine errors reach their overlay, and the overlay's actions reopen.
+#include "BuildProfile.h"
+#include "app/PlaybackControl.h"
+#include "app/Resources.h"
+#include "app/Startup.h"
+#include "app/Win.h"
+#include "engine/Decoder.h"
+#include "engine/RunId.h"
+#include "library/CourseContents.h"
+#include "library/SCourse.h"
+#include "library/WSide.h"
+#include "player/MError.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "store/Settings.h"
+#include "support/Dialogs.h"
+#include "support/FakeInhibit.h"
+#include "support/StandIn.h"
+#include "support/TestData.h"
+#include "support/TestMedia.h"
+
+#include <QApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
+const QByteArray cid = QByteArray::fromHex("89abcdef0123456789abcdef");
+const QByteArray videoId = QByteArray::fromHex("f00000000000000000000011");
+const QByteArray audioId = QByteArray::fromHex("f00000000000000000000012");
+const QByteArray streamedId = QByteArray::fromHex("f00000000000000000000013");
+
+bool addCourse(const QString& path, const QJsonArray& data)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "INSERT INTO courses (lid, cid, info, path, data, sync) VALUES (?, ?, '{}', ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(path);
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(qint64(1700000000123));
+    return q.exec();
+}
+
+QVariant readMeta(const QByteArray& id)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id = ? AND key = 0"));
+    q.addBindValue(id);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+QJsonObject lesson(const QByteArray& id, const QString& type, const QString& name, qint64 size, int seconds)
+{
+    return {{"_id", QString::fromLatin1(id.toHex())},
+            {"type", type},
+            {"stat", 1},
+            {"name", name},
+            {"time", seconds * 1000},
+            {"cdn", QJsonArray{1, 0}},
+            {"size", QJsonArray{size, 0}}};
+}
+
+bool visible(QWidget* button)
+{
+    return button->isVisibleTo(button->window());
+}
+
+// The MPRIS media key as a desktop sends it.
+bool sendMediaKey(const char* method)
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.velmora"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.mpris.MediaPlayer2.Player"), QString::fromLatin1(method));
+    const QDBusPendingCall pending = FakeInhibitors::Bus().asyncCall(call);
+    return QTest::qWaitFor([&] { return pending.isFinished(); }, 10000) &&
+           pending.reply().type() == QDBusMessage::ReplyMessage;
+}
+} // namespace
+
+class TestPlayerWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keepAwakeAndMediaKeyFollowPlayback();
+    void engineErrorsShowTheirOverlay_data();
+    void engineErrorsShowTheirOverlay();
+    void errorOfAnEarlierRunIsDropped();
+    void retryReopensTheLesson();
+    void redownloadFetchesTheFileAgain();
+    void clickingTheOpenEntryDoesNothing();
+    void anotherEntryStoresTheFirstOnesPositionFirst();
+
+private:
+    // Opens the test course in a new window and waits until its contents show.
+    Win* openWindow();
+    CourseEntry entryOf(Win& win, const QByteArray& id);
+    // Opens an entry and waits until it plays and has reached at least seconds.
+    void playUntil(Win& win, const CourseEntry& entry, int seconds);
+    QJsonArray viewingReports();
+    QJsonArray downloadRequests();
+
+    TestData* data = nullptr;
+    Settings* settings = nullptr;
+    QTemporaryDir* root = nullptr;
+    QTemporaryDir* library = nullptr;
+    StandIn* service = nullptr;
+    Win* win = nullptr;
+    QString courseFolder;
+    FakeInhibitors fakes;
+    static QTemporaryDir* media;
+    static qint64 streamedSize;
+};
+
+QTemporaryDir* TestPlayerWindow::media = nullptr;
+qint64 TestPlayerWindow::streamedSize = 0;
+
+void TestPlayerWindow::initTestCase()
+{
+    InitResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    qApp->setStyleSheet(Startup::StyleSheet());
+    QVERIFY2(QString::fromLatin1(Profile::ServiceUrl).startsWith(QLatin1String("http://")),
+             "these tests need the loopback build profile (tools/build.sh)");
+    // The clips are made once: ffmpeg is the slow part.
+    media = new QTemporaryDir;
+    TestMedia::Clip video;
+    video.seconds = 20;
+    QVERIFY(TestMedia::Make(media->filePath(QStringLiteral("video.mp4")), video));
+    TestMedia::Clip audio;
+    audio.seconds = 2;
+    audio.videoSize.clear();
+    QVERIFY(TestMedia::Make(media->filePath(QStringLiteral("audio.mp4")), audio));
+    streamedSize = QFileInfo(media->filePath(QStringLiteral("video.mp4"))).size();
+}
+
+void TestPlayerWindow::init()
+{
+    data = new TestData;
+    QVERIFY(data->openDatabase());
+    settings = new Settings;
+    settings->plang = QStringLiteral("English");
+    // The rate warning would stand between a test and its fast playback.
+    settings->pratea = true;
+    root = new QTemporaryDir;
+    library = new QTemporaryDir;
+    courseFolder = QDir(library->path()).filePath(QStringLiteral("course"));
+    QVERIFY(QDir().mkpath(courseFolder));
+    const QString video = media->filePath(QStringLiteral("video.mp4"));
+    const QString audio = media->filePath(QStringLiteral("audio.mp4"));
+    const auto stored = [this](const QByteArray& id) {
+        return courseFolder + QStringLiteral("/") + QString::fromLatin1(id.toHex()) + QStringLiteral(".orvo");
+    };
+    QVERIFY(TestMedia::Wrap(video, stored(videoId), 3, lid, videoId));
+    QVERIFY(TestMedia::Wrap(audio, stored(audioId), 3, lid, audioId));
+    // The third lesson is not on disk: the download hosts serve it.
+    QVERIFY(QDir().mkpath(root->filePath(QStringLiteral("media"))));
+    QVERIFY(QFile::copy(
+        video, root->filePath(QStringLiteral("media/%1.mp4").arg(QLatin1String(streamedId.toHex())))));
+    const QJsonArray contents{
+        lesson(videoId, QStringLiteral("vid"), QStringLiteral("Video"), QFileInfo(video).size(), 20),
+        lesson(audioId, QStringLiteral("aud"), QStringLiteral("Audio"), QFileInfo(audio).size(), 2),
+        lesson(streamedId, QStringLiteral("vid"), QStringLiteral("Streamed"), streamedSize, 20)};
+    QVERIFY(addCourse(courseFolder, contents));
+    // The service holds the same documents, so the opening's refresh changes nothing.
+    const QJsonObject served{{"stamp", qint64(1700000000123)}, {"info", QJsonObject()}, {"data", contents}};
+    QFile course(root->filePath(
+        QStringLiteral("courses/%1/%2.json").arg(QLatin1String(lid.toHex()), QLatin1String(cid.toHex()))));
+    QVERIFY(QDir().mkpath(QFileInfo(course).absolutePath()));
+    QVERIFY(course.open(QIODevice::WriteOnly));
+    course.write(QJsonDocument(served).toJson());
+    course.close();
+
+    service = new StandIn;
+    QVERIFY(service->start(root->path()));
+    QVERIFY(service->configure({{"refresh_crs", "never"}}));
+    service->useAsProxy();
+}
+
+void TestPlayerWindow::cleanup()
+{
+    delete win;
+    win = nullptr;
+    Dialogs::CloseAll();
+    delete service;
+    service = nullptr;
+    StandIn::clearProxy();
+    delete settings;
+    settings = nullptr;
+    delete root;
+    root = nullptr;
+    delete library;
+    library = nullptr;
+    delete data;
+    data = nullptr;
+}
+
+Win* TestPlayerWindow::openWindow()
+{
+    win = new Win;
+    win->resize(900, 600);
+    win->show();
+    win->Course(lid, cid);
+    if (!QTest::qWaitFor([this] { return win->Side()->isEnabled() && win->CourseOpen(); }, 10000)) {
+        return nullptr;
+    }
+    return win;
+}
+
+CourseEntry TestPlayerWindow::entryOf(Win& window, const QByteArray& id)
+{
+    for (const CourseEntry& entry : window.Side()->Contents()->Contents().entries)
+        if (entry.id == id) return entry;
+    return {};
+}
+
+void TestPlayerWindow::playUntil(Win& window, const CourseEntry& entry, int seconds)
+{
+    window.OpenEntry(entry);
+    QVERIFY(window.Run() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Position() >= seconds, 20000);
+}
+
+QJsonArray TestPlayerWindow::viewingReports()
+{
+    QJsonArray found;
+    for (const QJsonValue& r : service->requests()) {
+        const QJsonObject record = r.toObject().value(QStringLiteral("record")).toObject();
+        if (record.value(QStringLiteral("kind")).toInt() == 110) found << record;
+    }
+    return found;
+}
+
+QJsonArray TestPlayerWindow::downloadRequests()
+{
+    QJsonArray found;
+    for (const QJsonValue& r : service->requests())
+        if (r.toObject().value(QStringLiteral("host")).toString().startsWith(QLatin1String("dl"))) found << r;
+    return found;
+}
+
+void TestPlayerWindow::keepAwakeAndMediaKeyFollowPlayback()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        QSKIP("no session bus; run the test under dbus-run-session");
+    QVERIFY(fakes.Register());
+    QVERIFY(openWindow());
+    QVERIFY(FakeInhibitors::Settle());
+    fakes.screen.Reset();
+    fakes.power.Reset();
+
+    // A playing video keeps screen and system awake.
+    playUntil(*win, entryOf(*win, videoId), 0);
+    QVERIFY(FakeInhibitors::Settle());
+    QCOMPARE(fakes.screen.held.size(), 1);
+    QCOMPARE(fakes.power.held.size(), 1);
+
+    // The media key pauses the real run: the position stands still and both are released.
+    QVERIFY(sendMediaKey("PlayPause"));
+    QTRY_VERIFY(!win->Playing());
+    QVERIFY(FakeInhibitors::Settle());
+    QCOMPARE(fakes.screen.held.size(), 0);
+    QCOMPARE(fakes.power.held.size(), 0);
+    const int pausedAt = win->Position();
+    QTest::qWait(1500);
+    QCOMPARE(win->Position(), pausedAt);
+    QVERIFY(sendMediaKey("Play"));
+    QTRY_VERIFY(win->Playing());
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() > pausedAt, 10000);
+    QVERIFY(FakeInhibitors::Settle());
+    QCOMPARE(fakes.screen.held.size(), 1);
+    QCOMPARE(fakes.power.held.size(), 1);
+
+    // A sound lesson keeps only the system awake, and its end lets it sleep.
+    win->OpenEntry(entryOf(*win, audioId));
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->CurrentEntry() && win->CurrentEntry()->id == audioId,
+                             15000);
+    QVERIFY(FakeInhibitors::Settle());
+    QCOMPARE(fakes.screen.held.size(), 0);
+    QCOMPARE(fakes.power.held.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 15000);
+    QVERIFY(FakeInhibitors::Settle());
+    QCOMPARE(fakes.power.held.size(), 0);
+    QCOMPARE(fakes.screen.strangers, QList<uint>());
+    QCOMPARE(fakes.power.strangers, QList<uint>());
+}
+
+void TestPlayerWindow::engineErrorsShowTheirOverlay_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("buttons");
+
+    const QString drive = QStringLiteral("D:/") + QChar(0x200E);
+    QTest::newRow("14 no space") << 14 << 99 << drive << MError::Describe(14, 99, drive).text
+                                 << int(MError::Retry | MError::Help);
+    QTest::newRow("706 decoding") << 706 << -22 << QString() << MError::Describe(706, -22, {}).text
+                                  << int(MError::Retry | MError::Redownload);
+    QTest::newRow("404 unknown") << 404 << 0 << QString() << QStringLiteral("Unknown Error 404-0.") << 0;
+    QTest::newRow("583 expired") << 583 << 0 << QString() << MError::Describe(583, 0, {}).text
+                                 << int(MError::Support);
+    QTest::newRow("15 parse") << 15 << 0 << QString() << MError::Describe(15, 0, {}).text
+                              << int(MError::Retry | MError::Redownload | MError::Help);
+}
+
+void TestPlayerWindow::engineErrorsShowTheirOverlay()
+{
+    QFETCH(int, code);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(int, buttons);
+    QVERIFY(openWindow());
+    const CourseEntry entry = entryOf(*win, videoId);
+    playUntil(*win, entry, 1);
+    win->ToggleSide();
+    QVERIFY(win->Side()->isHidden());
+
+    emit win->Engine()->Error(RunId{entry.id, win->Run()}, code, value, text);
+    MError* error = win->Main()->Error();
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(error->Text()->text(), message);
+    const QVector<QPair<int, QPushButton*>> all{{MError::Retry, error->RetryButton()},
+                                                {MError::Redownload, error->RedownloadButton()},
+                                                {MError::Support, error->SupportButton()},
+                                                {MError::GoToExam, error->GoToExamButton()},
+                                                {MError::RetryCourse, error->RetryCourseButton()},
+                                                {MError::Help, error->HelpButton()}};
+    for (const auto& button : all)
+        QCOMPARE(visible(button.second), (buttons & button.first) != 0);
+    // The lesson stopped where it was, and the side panel came back to pick another.
+    QVERIFY(!win->CurrentEntry());
+    QVERIFY(!win->Playing());
+    QVERIFY(win->Side()->isVisible());
+    QVERIFY(win->Main()->Foot()->isHidden());
+    QVERIFY(readMeta(videoId).toInt() >= 1);
+}
+
+void TestPlayerWindow::errorOfAnEarlierRunIsDropped()
+{
+    QVERIFY(openWindow());
+    const CourseEntry video = entryOf(*win, videoId);
+    win->OpenEntry(video);
+    const int first = win->Run();
+    playUntil(*win, entryOf(*win, audioId), 0);
+    emit win->Engine()->Error(RunId{video.id, first}, 12, 5, QString());
+    QCoreApplication::processEvents();
+    QVERIFY(win->Main()->Error()->isHidden());
+    QVERIFY(win->Playing());
+}
+
+void TestPlayerWindow::retryReopensTheLesson()
+{
+    QVERIFY(openWindow());
+    const CourseEntry entry = entryOf(*win, videoId);
+    playUntil(*win, entry, 2);
+    const int run = win->Run();
+    emit win->Engine()->Error(RunId{entry.id, run}, 12, 5, QString());
+    QTRY_VERIFY(win->Main()->Error()->isVisible());
+    const int stoppedAt = readMeta(videoId).toInt();
+    QVERIFY(stoppedAt >= 2);
+
+    win->Main()->Error()->RetryButton()->click();
+    QVERIFY(win->Main()->Error()->isHidden());
+    QVERIFY(win->Run() > run);
+    QCOMPARE(win->CurrentEntry()->id, videoId);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 15000);
+    // It plays on from where it stopped.
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() > stoppedAt, 15000);
+}
+
+void TestPlayerWindow::redownloadFetchesTheFileAgain()
+{
+    QVERIFY(openWindow());
+    const CourseEntry entry = entryOf(*win, streamedId);
+    const QString file = courseFolder + QStringLiteral("/") + QString::fromLatin1(streamedId.toHex()) +
+                         QStringLiteral(".orvo");
+    playUntil(*win, entry, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() == 184 + streamedSize, 20000);
+    QVERIFY(!downloadRequests().isEmpty());
+
+    // The file on disk went bad: the decoder says so, and Redownload starts it over from the hosts.
+    const int run = win->Run();
+    emit win->Engine()->Error(RunId{entry.id, run}, 706, -22, QString());
+    QTRY_VERIFY(win->Main()->Error()->isVisible());
+    service->reset();
+    QVERIFY(service->configure({{"refresh_crs", "never"}}));
+    win->Main()->Error()->RedownloadButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(win->Run() > run, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 15000);
+    const QJsonArray downloads = downloadRequests();
+    QVERIFY(!downloads.isEmpty());
+    // The first request starts at the beginning of the file: nothing of the old one was kept.
+    const QString first = downloads.at(0).toObject().value(QStringLiteral("query_string")).toString();
+    QVERIFY2(first.contains(QLatin1String("bytes=0")), qPrintable(first));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() == 184 + streamedSize, 20000);
+}
+
+void TestPlayerWindow::clickingTheOpenEntryDoesNothing()
+{
+    QVERIFY(openWindow());
+    const CourseEntry entry = entryOf(*win, videoId);
+    playUntil(*win, entry, 1);
+    const int run = win->Run();
+    win->OpenEntry(entry);
+    QCOMPARE(win->Run(), run);
+    QVERIFY(win->Playing());
+    QVERIFY(readMeta(videoId).isNull());
+}
+
+void TestPlayerWindow::anotherEntryStoresTheFirstOnesPositionFirst()
+{
+    QVERIFY(openWindow());
+    // Four times as fast, so seven media seconds pass in under two.
+    win->Rate(35);
+    const CourseEntry video = entryOf(*win, videoId);
+    playUntil(*win, video, 7);
+    const int reached = win->Position();
+
+    win->OpenEntry(entryOf(*win, audioId));
+    // Stored and reported before the next lesson began.
+    QCOMPARE(readMeta(videoId).toInt(), reached);
+    QTRY_COMPARE(viewingReports().size(), 1);
+    const QJsonObject report = viewingReports().at(0).toObject();
+    QCOMPARE(report.value(QStringLiteral("entry")).toString(), QString::fromLatin1(videoId.toHex()));
+    const int last = (reached + 2) / 5; // rounded half away from zero, in units of five seconds
+    QCOMPARE(report.value(QStringLiteral("spans")).toArray(), (QJsonArray{QJsonArray{0, last}}));
+
+    // Four seconds and a stop: the position is kept, but so short a range is not reported.
+    win->Rate(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 15000); // the two-second sound lesson ends
+    win->OpenEntry(entryOf(*win, streamedId));
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->Position() >= 4, 20000);
+    win->StopEntry(false, false);
+    QVERIFY(readMeta(streamedId).toInt() >= 4);
+    QTest::qWait(300);
+    QCOMPARE(viewingReports().size(), 1);
+}
+
+QTEST_MAIN(TestPlayerWindow)
+#include "tst_playerwindow.moc"

@@ -12,7 +12,7 @@ mkdir -p "$top/docs/screenshots"
 for lang in English Farsi; do
     short=$([ "$lang" = English ] && echo en || echo fa)
     export XDG_DATA_HOME=$work/data-$lang
-    "$build/tools/velmora-add" "$top/.demo/root/packages/"*.velmora "$work/library" >/dev/null
+    "$build/tools/velmora-add" "$top/.demo/root/packages/"*.velmora "$work/library-$lang" >/dev/null
     # The language chosen in advance, so the first-start question does not come.
     /usr/bin/python3 -c "import sqlite3,sys; d=sqlite3.connect(sys.argv[1]); \
 d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].encode(),)); d.commit()" \
@@ -20,7 +20,10 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$top/.demo/root" >"$work/port" &
     service=$!
     for _ in $(seq 50); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
-    export http_proxy=http://127.0.0.1:$(awk '/PORT/ {print $2}' "$work/port") no_proxy=127.0.0.1,localhost
+    port=$(awk '/PORT/ {print $2}' "$work/port")
+    export http_proxy=http://127.0.0.1:$port no_proxy=127.0.0.1,localhost
+    # Faults of the download hosts, set through the stand-in's control interface.
+    hosts() { curl -s --noproxy '*' -X POST -d "$1" "http://127.0.0.1:$port/__control/config" >/dev/null; }
     "$build/velmora" &
     app=$!
     sleep 4
@@ -34,6 +37,16 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     xdotool mousemove 810 123 click 1; sleep 5  # its first lesson
     xdotool mousemove 300 300; sleep 1
     shot playing
+    hosts '{"dl_status": 583}'
+    xdotool mousemove 810 221 click 1; sleep 3  # the second lesson: its hosts refuse it
+    shot expired
+    hosts '{"dl_status": null, "dl_rate": 40000}'
+    xdotool mousemove 810 158 click 1; sleep 3  # again, slowly fetched
+    xdotool mousemove 300 300; sleep 1
+    shot loading
+    xdotool mousemove 810 281 click 1; sleep 1  # the segment behind the quiz
+    xdotool mousemove 810 318 click 1; sleep 2  # its first lesson, locked until the quiz is passed
+    shot locked
     kill $app $service
     wait $app $service 2>/dev/null || true
 done

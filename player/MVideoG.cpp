@@ -147,8 +147,11 @@ void MVideoG::paintGL()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!frame) return;
     upload(0, frame->width, frame->height);
-    upload(1, frame->width / 2, frame->height / 2);
-    upload(2, frame->width / 2, frame->height / 2);
+    // A chroma sample covers two pixels each way; an odd size ends on a sample of its own.
+    const int chromaWidth = (frame->width + 1) / 2;
+    const int chromaHeight = (frame->height + 1) / 2;
+    upload(1, chromaWidth, chromaHeight);
+    upload(2, chromaWidth, chromaHeight);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

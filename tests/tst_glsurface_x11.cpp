@@ -136,6 +136,8 @@ private slots:
     void initTestCase();
     void drawsTheYuvPicture_data();
     void drawsTheYuvPicture();
+    void oddSizesKeepTheirLastChromaSamples_data();
+    void oddSizesKeepTheirLastChromaSamples();
     void compilesTheShaderTextsAsWritten();
     void fragmentPrecisionFollowsQuality_data();
     void fragmentPrecisionFollowsQuality();
@@ -191,6 +193,56 @@ void TestGlSurface::drawsTheYuvPicture()
     QCOMPARE(swapped.count(), 0);
     QVERIFY(swapped.wait());
     verifyQuadrants(surface.grabFramebuffer(), size);
+}
+
+void TestGlSurface::oddSizesKeepTheirLastChromaSamples_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("odd width") << QSize(63, 48);
+    QTest::newRow("odd height") << QSize(64, 47);
+    QTest::newRow("both odd") << QSize(63, 47);
+}
+
+void TestGlSurface::oddSizesKeepTheirLastChromaSamples()
+{
+    QFETCH(QSize, size);
+    // Blue everywhere but the last column and row, which are red: with an odd size they are the only
+    // pixels of their chroma samples, so a dropped sample paints them with blue's chroma.
+    const int w = size.width(), h = size.height();
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    QVERIFY(av_frame_get_buffer(frame, 1) == 0);
+    const auto colourAt = [&](int x, int y) {
+        return ((w % 2 && x == w - 1) || (h % 2 && y == h - 1)) ? red : blue;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = uint8_t(yuvOf(colourAt(x, y)).y);
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const Yuv yuv = yuvOf(colourAt(2 * x, 2 * y));
+            frame->data[1][y * frame->linesize[1] + x] = uint8_t(yuv.u);
+            frame->data[2][y * frame->linesize[2] + x] = uint8_t(yuv.v);
+        }
+
+    // Drawn pixel for pixel: the widget is the picture's size at a ratio of one.
+    QWidget area;
+    area.resize(size);
+    MVideoG surface(1, &area);
+    surface.SetGeometry(QPoint(0, 0), size);
+    surface.Reset(w, h);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QSignalSpy swapped(&surface, &QOpenGLWidget::frameSwapped);
+    surface.SetFrame(frame);
+    QVERIFY(swapped.wait());
+    const QImage shown = surface.grabFramebuffer();
+    if (shown.size() != size) QSKIP("the display scales this widget; the pixel test needs a ratio of one");
+    const QPoint corner(w - 1, h - 1);
+    QVERIFY2(near(shown.pixel(corner), red), qPrintable(describe(shown.pixel(corner))));
+    QVERIFY2(near(shown.pixel(w / 4, h / 4), blue), qPrintable(describe(shown.pixel(w / 4, h / 4))));
 }
 
 void TestGlSurface::compilesTheShaderTextsAsWritten()

@@ -3,6 +3,7 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 extern "C" {
@@ -57,6 +58,11 @@ QString MVideoG::VertexSource()
     return QString::fromLatin1(vertexText);
 }
 
+bool MVideoG::UnpacksRowLength(bool openGLES, int majorVersion, bool unpackSubimage)
+{
+    return !openGLES || majorVersion >= 3 || unpackSubimage;
+}
+
 QString MVideoG::FragmentSource(bool openGLES, int quality)
 {
     QString precision;
@@ -93,6 +99,9 @@ void MVideoG::initializeGL()
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MVideoG::release, Qt::UniqueConnection);
     initializeOpenGLFunctions();
     glEnable(GL_DEPTH_TEST);
+    const QOpenGLContext* gl = context();
+    rowLength = UnpacksRowLength(gl->isOpenGLES(), gl->format().majorVersion(),
+                                 gl->hasExtension(QByteArrayLiteral("GL_EXT_unpack_subimage")));
 
     const GLuint vertex = compile(GL_VERTEX_SHADER, VertexSource());
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, FragmentSource(context()->isOpenGLES(), quality));
@@ -159,12 +168,20 @@ void MVideoG::upload(int plane, int width, int height)
 {
     glActiveTexture(GL_TEXTURE0 + plane);
     glBindTexture(GL_TEXTURE_2D, textures[plane]);
-    // The decoder's padded rows go up as they are: the row length skips the padding, and an alignment of
-    // one keeps any line size exact.
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, frame->linesize[plane]);
+    // An alignment of one keeps any line size exact.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                 frame->data[plane]);
+    const int lineSize = frame->linesize[plane];
+    const uint8_t* pixels = frame->data[plane];
+    if (rowLength) {
+        // The decoder's padded rows go up as they are: the row length skips the padding.
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, lineSize);
+    } else if (lineSize != width) {
+        packed.resize(width * height);
+        for (int row = 0; row < height; ++row)
+            memcpy(packed.data() + row * width, pixels + row * lineSize, size_t(width));
+        pixels = reinterpret_cast<const uint8_t*>(packed.constData());
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, pixels);
 }
 
 void MVideoG::release()

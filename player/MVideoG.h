@@ -27,6 +27,9 @@ public:
     static QString VertexSource();
     // Precision statements exist only in OpenGL ES; vquality chooses between speed and accuracy there.
     static QString FragmentSource(bool openGLES, int quality);
+    // Whether rows can go up with their own line size: OpenGL ES 2.0 lacks the row length unless an
+    // extension adds it.
+    static bool UnpacksRowLength(bool openGLES, int majorVersion, bool unpackSubimage);
 
 protected:
     void initializeGL() override;
@@ -39,6 +42,9 @@ private:
     void release();
 
     const int quality;
+    bool rowLength = true;
+    // A plane's rows without their padding, where the row length cannot skip it.
+    QByteArray packed;
     AVFrame* frame = nullptr;
     GLuint program = 0;
     GLuint textures[3] = {0, 0, 0};

@@ -141,6 +141,8 @@ private slots:
     void compilesTheShaderTextsAsWritten();
     void fragmentPrecisionFollowsQuality_data();
     void fragmentPrecisionFollowsQuality();
+    void rowLengthWhereTheContextHasIt_data();
+    void rowLengthWhereTheContextHasIt();
     void surfaceChangesAtTheNextCourseOpening_data();
     void surfaceChangesAtTheNextCourseOpening();
     void playerAreaPaintsThroughTheGpuSurface();
@@ -298,6 +300,27 @@ void TestGlSurface::fragmentPrecisionFollowsQuality()
     QFETCH(QByteArray, prefix);
     QCOMPARE(MVideoG::FragmentSource(openGLES, quality).toLatin1(), prefix + expectedFragment);
     QCOMPARE(MVideoG::VertexSource().toLatin1(), QByteArray(expectedVertex));
+}
+
+void TestGlSurface::rowLengthWhereTheContextHasIt_data()
+{
+    QTest::addColumn<bool>("openGLES");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<bool>("extension");
+    QTest::addColumn<bool>("unpacks");
+    QTest::newRow("desktop 2") << false << 2 << false << true;
+    QTest::newRow("ES 2") << true << 2 << false << false;
+    QTest::newRow("ES 2 with the extension") << true << 2 << true << true;
+    QTest::newRow("ES 3") << true << 3 << false << true;
+}
+
+void TestGlSurface::rowLengthWhereTheContextHasIt()
+{
+    QFETCH(bool, openGLES);
+    QFETCH(int, major);
+    QFETCH(bool, extension);
+    QFETCH(bool, unpacks);
+    QCOMPARE(MVideoG::UnpacksRowLength(openGLES, major, extension), unpacks);
 }
 
 void TestGlSurface::surfaceChangesAtTheNextCourseOpening_data()

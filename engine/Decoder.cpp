@@ -330,9 +330,11 @@ void Decoder::OpenAudio(AVStream* stream)
     graphOutput.sampleRate = output.format.sampleRate();
     graphOutput.sampleFormat = output.sampleFormat;
     graphOutput.channels = output.format.channelCount();
-    // As for the view size: a change made while the graph is built stays for the decoding loop.
+    // As for the view size: a change made while the graph is built stays for the decoding loop. The player
+    // takes the rate the graph is built with, which may have changed while no run was there to pass it on.
     rateChanged = false;
     gainChanged = false;
+    player->SetRate(rate);
     audioGraph = Graphs::Audio(audioCodec, stream->time_base.num, stream->time_base.den, rate,
                                Graphs::VolumeFactor(settings.aamp, gain), graphOutput);
     audioStream = stream;

@@ -325,6 +325,7 @@ private slots:
     void ratesThinThePictures_data();
     void ratesThinThePictures();
     void videoWithoutSoundPlaysAtItsOwnSpeed();
+    void rateSetBetweenRunsReachesARunWithoutSound();
     void viewSizeChangesRescaleOnTheCpuPathOnly_data();
     void viewSizeChangesRescaleOnTheCpuPathOnly();
     void changesWhileTheStreamsOpenAreKept_data();
@@ -886,6 +887,25 @@ void TestDecoder::videoWithoutSoundPlaysAtItsOwnSpeed()
     for (int second : {0, 1, 2})
         QVERIFY(r.find("Playing", 0, [second](const QVariantList& a) { return a[0].toInt() == second; }) >=
                 0);
+}
+
+void TestDecoder::rateSetBetweenRunsReachesARunWithoutSound()
+{
+    // Set while nothing plays: the sound run takes it into its graph, and the next run, which only the
+    // pictures' time stamps pace, must play at it too.
+    engine->SetRate(2);
+    Recorder& r = *recorder;
+    open(place(shortAv));
+    QVERIFY2(r.waitFor("Playing", 20000, 0, isEnd), qPrintable(r.dump()));
+    const int from = r.find("Playing", 0, isEnd) + 1;
+    engine->Stop(false);
+    open(place(silent));
+    QVERIFY2(r.waitFor("Playing", 20000, from, isEnd), qPrintable(r.dump()));
+    const int end = r.find("Playing", from, isEnd);
+    // Three seconds of pictures: 1.5 s at twice the speed, 3 s at the old rate.
+    const qint64 wall = r.events[end].ms - r.events[r.find("Paint", from)].ms;
+    QVERIFY2(wall < 2300, qPrintable(QString::number(wall)));
+    engine->SetRate(1);
 }
 
 void TestDecoder::viewSizeChangesRescaleOnTheCpuPathOnly_data()

@@ -398,7 +398,8 @@ void Decoder::PerformSeek()
             av_seek_frame(format, videoStream->index, ts, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(videoCodec);
         player->ClearQueue();
-        player->SetSkip();
+        // A seek shows its first picture at once, even paused; the rewind at the end leaves the last one up.
+        if (seekFlags != rewindFlags) player->SetSkip();
     }
     RaiseKept();
     if (audioCodec) avcodec_flush_buffers(audioCodec);
@@ -455,7 +456,7 @@ void Decoder::EndOfStream()
     if (!stop && player->Running()) player->SetPlaying(false);
     // Wound back to the start, paused: decoding refills the queue for the next play. A seek of the window
     // claimed first wins, and the rewind gives way.
-    if (opened && playable >= 0 && RequestSeek(0, 0)) player->ClearQueue();
+    if (opened && playable >= 0 && RequestSeek(0, rewindFlags)) player->ClearQueue();
 }
 
 void Decoder::AudioPacket(const AVPacket* sent)

@@ -143,6 +143,8 @@ private:
     std::atomic<int> playable{-1};
     std::atomic<int> seekTarget{0};
     std::atomic<int> seekFlags{0};
+    // The seek flag of the rewind at the end: the picture shown stays until playback resumes.
+    static constexpr int rewindFlags = 2;
     std::atomic<int> viewWidth{0};
     std::atomic<int> viewHeight{0};
     std::atomic<int> pendingOpens{0};

@@ -483,17 +483,17 @@ void TestDecoder::completeFilePlaysToItsEndWithoutARequest()
     QVERIFY(r.events[end].ms - r.events[firstPaint].ms >= 3500);
     QCOMPARE(r.find("Paint", end + 1, [](const QVariantList& a) { return a[2].toLongLong() > 0; }), -1);
 
-    // Paused at the start of the same entry: the first picture shows, nothing plays on.
+    // Paused at the start of the same entry: the last picture stays up, nothing plays on.
     QVERIFY(r.waitFor("Playing", 5000, end + 1, [](const QVariantList& a) { return a[0].toInt() == 0; }));
     QVERIFY(r.events[r.find("Playing", end + 1)].args[1].toBool());
-    QVERIFY(r.waitFor("Paint", 5000, end + 1));
-    QCOMPARE(r.events[r.find("Paint", end + 1)].args[2].toLongLong(), qint64(0));
     QTest::qWait(1000);
-    QCOMPARE(r.count("Paint", end + 1), 1);
+    QCOMPARE(r.count("Paint", end + 1), 0);
     QCOMPARE(r.find("Playing", end + 1, [](const QVariantList& a) { return a[0].toInt() > 0; }), -1);
 
-    // Play goes on from there.
+    // Play goes on from there, with the first picture.
     QVERIFY(engine->SetPlaying(-1));
+    QVERIFY(r.waitFor("Paint", 5000, end + 1));
+    QCOMPARE(r.events[r.find("Paint", end + 1)].args[2].toLongLong(), qint64(0));
     QVERIFY(r.waitFor("Playing", 5000, end + 1, [](const QVariantList& a) { return a[0].toInt() == 1; }));
     QCOMPARE(downloads().size(), 0);
 }

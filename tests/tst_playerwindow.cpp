@@ -11,6 +11,7 @@
 #include "library/SCourse.h"
 #include "library/WSide.h"
 #include "player/MError.h"
+#include "player/MVideoC.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "store/Settings.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +36,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace {
 const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
@@ -91,6 +97,27 @@ bool sendMediaKey(const char* method)
 }
 } // namespace
 
+// Receives what the desktop would be asked to open.
+class OpenedLinks : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedLinks()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    }
+    ~OpenedLinks() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 class TestPlayerWindow : public QObject
 {
     Q_OBJECT
@@ -106,6 +133,7 @@ private slots:
     void retryReopensTheLesson();
     void redownloadFetchesTheFileAgain();
     void clickingTheOpenEntryDoesNothing();
+    void lessonThatEndsKeepsItsLastPictureAndShowsThePanel();
     void anotherEntryStoresTheFirstOnesPositionFirst();
 
 private:
@@ -348,6 +376,15 @@ void TestPlayerWindow::engineErrorsShowTheirOverlay()
                                                 {MError::Help, error->HelpButton()}};
     for (const auto& button : all)
         QCOMPARE(visible(button.second), (buttons & button.first) != 0);
+    if (buttons & MError::Support) {
+        // The package's support page, on the program's own web host.
+        OpenedLinks links;
+        error->SupportButton()->click();
+        QCOMPARE(links.urls,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://%1/%2/%3")
+                                       .arg(QLatin1String(Profile::WebHost), QLatin1String(lid.toHex()),
+                                            QLatin1String(cid.toHex())))}));
+    }
     // The lesson stopped where it was, and the side panel came back to pick another.
     QVERIFY(!win->CurrentEntry());
     QVERIFY(!win->Playing());
@@ -414,6 +451,27 @@ void TestPlayerWindow::redownloadFetchesTheFileAgain()
     const QString first = downloads.at(0).toObject().value(QStringLiteral("query_string")).toString();
     QVERIFY2(first.contains(QLatin1String("bytes=0")), qPrintable(first));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() == 184 + streamedSize, 20000);
+}
+
+void TestPlayerWindow::lessonThatEndsKeepsItsLastPictureAndShowsThePanel()
+{
+    QVERIFY(openWindow());
+    win->Rate(35);
+    playUntil(*win, entryOf(*win, videoId), 1);
+    win->ToggleSide();
+    QVERIFY(win->Side()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 20000);
+    // The end: paused on the last picture, the bar still there, the panel back to choose what comes next.
+    QVERIFY(win->Side()->isVisible());
+    auto* surface = qobject_cast<MVideoC*>(win->Main()->SurfaceWidget());
+    QVERIFY(surface && surface->isVisible() && surface->Frame());
+    QVERIFY(win->CurrentEntry());
+    // Wound back to the start for the next play, the last picture stays up until then.
+    QTRY_COMPARE(win->Position(), 0);
+    QTest::qWait(300);
+    const AVFrame* shown = surface->Frame();
+    const double at = double(shown->pts) * shown->time_base.num / qMax(shown->time_base.den, 1);
+    QVERIFY2(at >= 19, qPrintable(QString::number(at)));
 }
 
 void TestPlayerWindow::clickingTheOpenEntryDoesNothing()

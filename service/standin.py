@@ -53,6 +53,7 @@ import argparse
 import base64
 import dataclasses
 import json
+import os
 import re
 import signal
 import socket
@@ -483,13 +484,32 @@ class StandInHandler(BaseHTTPRequestHandler):
             pass
 
 
+def exit_with_parent():
+    """A test that crashes cannot stop its stand-in; the kernel does it then, so nothing is left holding the
+    test's output open."""
+    parent = os.getppid()
+    try:
+        import ctypes
+        PR_SET_PDEATHSIG = 1
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    except (OSError, AttributeError):
+        return
+    # The parent may have gone before the request was made.
+    if os.getppid() != parent:
+        sys.exit(0)
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description="Stand-in content service on 127.0.0.1.")
     parser.add_argument("--port", type=int, default=0, help="port to bind, 0 for a free one")
     parser.add_argument("--root", type=Path, help="folder that file-serving routes read from")
     parser.add_argument("--log", type=Path, help="append every request as a JSON line to this file")
     parser.add_argument("--verbose", action="store_true", help="print one line per request to stderr")
+    parser.add_argument("--exit-with-parent", action="store_true",
+                        help="end when the process that started this one ends, even if it crashed")
     args = parser.parse_args()
+    if args.exit_with_parent:
+        exit_with_parent()
 
     server = StandInServer(args.port, args.root, RequestLog(args.log), args.verbose)
 

@@ -44,6 +44,7 @@ bool StandIn::start(const QString& root, const QString& logFile)
     QStringList arguments{script, QStringLiteral("--port"), QStringLiteral("0")};
     if (!root.isEmpty()) arguments << QStringLiteral("--root") << root;
     if (!logFile.isEmpty()) arguments << QStringLiteral("--log") << logFile;
+    arguments << QStringLiteral("--exit-with-parent");
     process_.start(pythonProgram(), arguments);
     if (!process_.waitForStarted(startTimeoutMs)) {
         qWarning("StandIn: cannot start %s: %s", qPrintable(pythonProgram()),

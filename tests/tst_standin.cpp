@@ -245,7 +245,8 @@ void TestStandIn::malformedRequestLeavesServerServing_data()
     QTest::addColumn<QByteArray>("statusLine");
 
     QTest::newRow("one word") << QByteArray("GARBAGE\r\n\r\n") << true << QByteArray();
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x80 \x01 \x02\r\n\r\n", 14) << true << QByteArray();
+    static const char binary[] = "\x00\xff\xfe\x80 \x01 \x02\r\n\r\n";
+    QTest::newRow("binary") << QByteArray(binary, sizeof binary - 1) << true << QByteArray();
     QTest::newRow("bad version") << QByteArray("GET /player/ HTTP/x.y\r\n\r\n") << true << QByteArray();
     QTest::newRow("unsupported version")
         << QByteArray("GET /player/ HTTP/9.9\r\n\r\n") << true << QByteArray();

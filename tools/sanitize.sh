@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the player and its tests with sanitizers into a folder of their own and runs the whole suite there:
+#   bash tools/sanitize.sh              AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
+#   bash tools/sanitize.sh thread       ThreadSanitizer on the threaded tests (build-tsan)
+# Extra arguments go to ctest (e.g. -R tst_decoder). Any report fails the test that made it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-address}
+[ $# -gt 0 ] && shift
+case "$kind" in
+address)
+    sanitizers=address,undefined
+    build=${BUILD_DIR:-$top/build-asan}
+    # Leak checking stays off: Qt, fontconfig and D-Bus keep process-long allocations they never free, and
+    # the reports at exit would bury real faults. Memory errors and undefined behaviour are what this run is
+    # for.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ;;
+thread)
+    sanitizers=thread
+    build=${BUILD_DIR:-$top/build-tsan}
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan.supp"
+    ;;
+*)
+    echo "usage: $0 [address|thread] [ctest arguments]" >&2
+    exit 2
+    ;;
+esac
+BUILD_DIR=$build bash "$top/tools/build.sh" -DVELMORA_SANITIZE=$sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cd "$build"
+bash "$top/tools/session.sh" ctest --output-on-failure -j"${JOBS:-2}" --timeout 900 "$@"

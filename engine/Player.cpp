@@ -25,8 +25,8 @@ namespace {
 constexpr int kQueueLimit = 31;
 // Device buffer depth; it also bounds how far a picture runs ahead of the audible sound.
 constexpr int kDeviceBufferMs = 100;
-// Poll interval while the device has no room for a period: keeps us at most one period ahead of it.
-constexpr int kDevicePollMs = 3;
+// Longest sleep while the device has no room for a period, so a halt or a device error is seen soon.
+constexpr int kDeviceWaitLimitMs = 20;
 // Without sound, a picture this late is shown at once and the pacing restarts from it, rather than
 // rushing through the pictures that were due meanwhile (a stall of the decoder or of the machine).
 constexpr qint64 kLateLimitUs = 500000;
@@ -134,6 +134,14 @@ int Player::periodsToWrite(qint64 fifoBytes, qint64 freeBytes, int periodBytes)
 {
     if (periodBytes <= 0 || fifoBytes <= 0 || freeBytes <= 0) return 0;
     return int(std::min(fifoBytes / periodBytes, freeBytes / periodBytes));
+}
+
+int Player::roomWaitMs(qint64 freeBytes, int periodBytes, qint64 bytesPerSecond)
+{
+    if (bytesPerSecond <= 0) return 1;
+    const qint64 missing = std::max<qint64>(0, periodBytes - std::max<qint64>(0, freeBytes));
+    const qint64 ms = (missing * 1000 + bytesPerSecond - 1) / bytesPerSecond;
+    return int(std::clamp<qint64>(ms, 1, kDeviceWaitLimitMs));
 }
 
 qint64 Player::pictureDelay(qint64 anchorClock, qint64 anchorPts, qint64 pts, AVRational timeBase,
@@ -349,7 +357,8 @@ void Player::playSound()
                 // Deliver the audio backend's queued notices (such as a lost server) to the output.
                 QCoreApplication::processEvents();
                 if ((error = deviceError())) break;
-                QThread::msleep(kDevicePollMs);
+                // The device plays at its own rate: sleep until it has drained room for a period.
+                QThread::msleep(roomWaitMs(free, period, qint64(format.sampleRate()) * bytesPerFrame));
                 continue;
             }
             transfer.resize(periods * period);

@@ -86,6 +86,9 @@ public:
     static int deviceIndex(const QStringList& realms, const QStringList& names, const QString& adevice);
     // How many whole periods may be written now: limited by what the FIFO holds and the device takes.
     static int periodsToWrite(qint64 fifoBytes, qint64 freeBytes, int periodBytes);
+    // Milliseconds until a device playing bytesPerSecond has room for a period, from 1 up to a limit that
+    // keeps a halt or a device error from waiting long.
+    static int roomWaitMs(qint64 freeBytes, int periodBytes, qint64 bytesPerSecond);
     // Microseconds until a picture with time stamp pts is due, given the clock reading (µs) and time
     // stamp at which the pacing was anchored; negative when it is late.
     static qint64 pictureDelay(qint64 anchorClock, qint64 anchorPts, qint64 pts, AVRational timeBase,

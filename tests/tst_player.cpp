@@ -226,6 +226,8 @@ private slots:
     void deviceIsChosenByNameInTheDefaultRealm();
     void onlyWholePeriodsAreWritten_data();
     void onlyWholePeriodsAreWritten();
+    void waitForRoomLastsUntilAPeriodDrains_data();
+    void waitForRoomLastsUntilAPeriodDrains();
     void pictureIsDueByItsTimeStamp_data();
     void pictureIsDueByItsTimeStamp();
 
@@ -388,6 +390,28 @@ void TestPlayer::onlyWholePeriodsAreWritten()
     QFETCH(qint64, free);
     QFETCH(int, period);
     QTEST(Player::periodsToWrite(fifo, free, period), "periods");
+}
+
+void TestPlayer::waitForRoomLastsUntilAPeriodDrains_data()
+{
+    // 48 kHz stereo 16-bit: 192 bytes a millisecond.
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("nothing free, 10 ms period") << qint64(0) << 1920 << 10;
+    QTest::newRow("half a period free") << qint64(960) << 1920 << 5;
+    QTest::newRow("a byte short") << qint64(1919) << 1920 << 1;
+    QTest::newRow("room already there") << qint64(1920) << 1920 << 1;
+    QTest::newRow("long period, capped") << qint64(0) << 19200 << 20;
+    QTest::newRow("device error") << qint64(-1) << 1920 << 10;
+}
+
+void TestPlayer::waitForRoomLastsUntilAPeriodDrains()
+{
+    QFETCH(qint64, free);
+    QFETCH(int, period);
+    QTEST(Player::roomWaitMs(free, period, 192000), "ms");
+    QCOMPARE(Player::roomWaitMs(free, period, 0), 1);
 }
 
 void TestPlayer::pictureIsDueByItsTimeStamp_data()

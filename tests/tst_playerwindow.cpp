@@ -13,13 +13,16 @@
 #include "player/MError.h"
 #include "player/MVideoC.h"
 #include "player/WFoot.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 #include "store/Settings.h"
 #include "support/Dialogs.h"
+#include "support/EventLoop.h"
 #include "support/FakeInhibit.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
+#include "widgets/BButton.h"
 
 #include <QApplication>
 #include <QDBusMessage>
@@ -36,6 +39,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -135,6 +139,8 @@ private slots:
     void clickingTheOpenEntryDoesNothing();
     void lessonThatEndsKeepsItsLastPictureAndShowsThePanel();
     void anotherEntryStoresTheFirstOnesPositionFirst();
+    void closingDuringWorkEndsAndKeepsWhatIsStored_data();
+    void closingDuringWorkEndsAndKeepsWhatIsStored();
 
 private:
     // Opens the test course in a new window and waits until its contents show.
@@ -144,6 +150,9 @@ private:
     void playUntil(Win& win, const CourseEntry& entry, int seconds);
     QJsonArray viewingReports();
     QJsonArray downloadRequests();
+    // The course as the service has it: the stored contents and this info document.
+    bool writeServed(const QJsonObject& info);
+    QJsonArray served;
 
     TestData* data = nullptr;
     Settings* settings = nullptr;
@@ -208,13 +217,8 @@ void TestPlayerWindow::init()
         lesson(streamedId, QStringLiteral("vid"), QStringLiteral("Streamed"), streamedSize, 20)};
     QVERIFY(addCourse(courseFolder, contents));
     // The service holds the same documents, so the opening's refresh changes nothing.
-    const QJsonObject served{{"stamp", qint64(1700000000123)}, {"info", QJsonObject()}, {"data", contents}};
-    QFile course(root->filePath(
-        QStringLiteral("courses/%1/%2.json").arg(QLatin1String(lid.toHex()), QLatin1String(cid.toHex()))));
-    QVERIFY(QDir().mkpath(QFileInfo(course).absolutePath()));
-    QVERIFY(course.open(QIODevice::WriteOnly));
-    course.write(QJsonDocument(served).toJson());
-    course.close();
+    served = contents;
+    QVERIFY(writeServed(QJsonObject()));
 
     service = new StandIn;
     QVERIFY(service->start(root->path()));
@@ -275,6 +279,15 @@ QJsonArray TestPlayerWindow::viewingReports()
         if (record.value(QStringLiteral("kind")).toInt() == 110) found << record;
     }
     return found;
+}
+
+bool TestPlayerWindow::writeServed(const QJsonObject& info)
+{
+    const QJsonObject course{{"stamp", qint64(1700000000123)}, {"info", info}, {"data", served}};
+    QFile file(root->filePath(
+        QStringLiteral("courses/%1/%2.json").arg(QLatin1String(lid.toHex()), QLatin1String(cid.toHex()))));
+    return QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+           file.write(QJsonDocument(course).toJson()) > 0;
 }
 
 QJsonArray TestPlayerWindow::downloadRequests()
@@ -513,6 +526,70 @@ void TestPlayerWindow::anotherEntryStoresTheFirstOnesPositionFirst()
     QVERIFY(readMeta(streamedId).toInt() >= 4);
     QTest::qWait(300);
     QCOMPARE(viewingReports().size(), 1);
+}
+
+void TestPlayerWindow::closingDuringWorkEndsAndKeepsWhatIsStored_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::newRow("a streaming fetch") << "fetch";
+    QTest::newRow("the course refresh") << "refresh";
+    QTest::newRow("a picture fetch") << "picture";
+}
+
+void TestPlayerWindow::closingDuringWorkEndsAndKeepsWhatIsStored()
+{
+    QFETCH(QString, during);
+    const QString file = courseFolder + QStringLiteral("/") + QString::fromLatin1(streamedId.toHex()) +
+                         QStringLiteral(".orvo");
+    QSqlQuery row(QStringLiteral("SELECT data FROM courses"));
+    QVERIFY(row.next());
+    const QByteArray documents = row.value(0).toByteArray();
+    win = new Win;
+    win->show();
+    if (during == QLatin1String("fetch")) {
+        QVERIFY(service->configure({{"dl_rate", 200000}}));
+        win->Course(lid, cid);
+        QTRY_VERIFY(win->Side()->isEnabled() && win->CourseOpen());
+        win->OpenEntry(entryOf(*win, streamedId));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 100000, 20000);
+    } else if (during == QLatin1String("refresh")) {
+        QVERIFY(service->configure({{"refresh_delay_ms", 30000}}));
+        win->Course(lid, cid);
+        QTRY_VERIFY(!service->requests(QStringLiteral("/")).isEmpty());
+    } else {
+        // The course names a picture the service is slow to send.
+        QVERIFY(writeServed(QJsonObject{{"img", "cover.png"}}));
+        QFile picture(root->filePath(QStringLiteral("img/cover.png")));
+        QVERIFY(QDir().mkpath(QFileInfo(picture).absolutePath()) && picture.open(QIODevice::WriteOnly));
+        picture.write(QByteArray(5000, 'p'));
+        picture.close();
+        QVERIFY(service->configure({{"img_delay_ms", 30000}, {"refresh_crs", "always"}}));
+        win->Course(lid, cid);
+        QTRY_VERIFY(!service->requests(QStringLiteral("/img/")).isEmpty());
+    }
+
+    // The window's own close button: it ends the event loop once everything is stopped.
+    QTimer::singleShot(0, win->Main()->Head()->Exit(), &QPushButton::click);
+    QVERIFY(!EventLoop::RunUntilQuit());
+    QVERIFY(!win->Engine()->isRunning());
+    if (during == QLatin1String("fetch")) {
+        // What was fetched stays a prefix of the lesson, ready to continue.
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray prefix = stored.readAll();
+        QFile source(media->filePath(QStringLiteral("video.mp4")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray complete = TestMedia::Header(3, lid, streamedId) + source.readAll();
+        QVERIFY(prefix.size() > 100000 && prefix.size() < complete.size());
+        QVERIFY(prefix == complete.left(prefix.size()));
+    } else if (during == QLatin1String("refresh")) {
+        QSqlQuery after(QStringLiteral("SELECT data FROM courses"));
+        QVERIFY(after.next());
+        QCOMPARE(after.value(0).toByteArray(), documents);
+    } else {
+        // No half-received picture is left behind.
+        QVERIFY(!QFile::exists(courseFolder + QStringLiteral("/data/cover.png")));
+    }
 }
 
 QTEST_MAIN(TestPlayerWindow)

@@ -18,6 +18,7 @@
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
 #include "support/Dialogs.h"
+#include "support/EventLoop.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -49,22 +50,6 @@
 #include <QUrlQuery>
 
 namespace {
-// Runs the application's event loop until something quits it, or for at most 20 s; true when the time ran
-// out.
-bool runUntilQuit()
-{
-    bool guardFired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&guardFired] {
-        guardFired = true;
-        QCoreApplication::quit();
-    });
-    guard.start(20000);
-    QCoreApplication::exec();
-    return guardFired;
-}
-
 QByteArray stored(const QString& key)
 {
     QSqlQuery q;
@@ -627,7 +612,7 @@ void TestWin::closingStoresRateAndVolume()
     QCOMPARE(stored(QStringLiteral("pgain")), QByteArray());
     // Closing ends the application's event loop; a guard ends it too if closing forgets to.
     QTimer::singleShot(0, win.Main()->Head()->Exit(), &QPushButton::click);
-    const bool guardFired = runUntilQuit();
+    const bool guardFired = EventLoop::RunUntilQuit();
     QVERIFY(!guardFired);
     QVERIFY(win.isHidden());
     QCOMPARE(stored(QStringLiteral("pgain")), QByteArray("70"));
@@ -686,7 +671,7 @@ void TestWin::eventsAtOnceFindTheEngine()
         QVERIFY(watch.shown);
         QCOMPARE(watch.withoutEngine, 0);
         // The close among the events ends the loop; a guard ends it too if it never comes.
-        guardFired = runUntilQuit();
+        guardFired = EventLoop::RunUntilQuit();
         QVERIFY(win.isHidden());
     }
     QVERIFY(!guardFired);

@@ -2,6 +2,8 @@
 
 #include "library/CourseDocument.h"
 
+#include <algorithm>
+
 int CourseEntry::Variant(bool preferLow) const
 {
     return CourseDocument::variant(preferLow, sizes[1]);
@@ -31,7 +33,8 @@ CourseEntry readEntry(const QJsonObject& object, CourseDocument::Role role, cons
         const QJsonArray size = object.value(QLatin1String("size")).toArray();
         const QJsonArray cdn = object.value(QLatin1String("cdn")).toArray();
         for (int i = 0; i < 2; ++i) {
-            entry.sizes[i] = readInt64(size.at(i));
+            // A negative size is no file: it would pick a variant and end a file before its header.
+            entry.sizes[i] = std::max<qint64>(0, readInt64(size.at(i)));
             entry.masks[i] = readInt(cdn.at(i));
         }
         entry.picture = readString(object.value(QLatin1String("img")));

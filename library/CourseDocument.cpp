@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -181,14 +182,15 @@ bool examPassed(const QJsonArray& passedExams, const QJsonValue& entryId)
 
 int durationSeconds(const QJsonObject& entry, Role role)
 {
+    // A negative length in a document would run the seek bar's range and the time display backwards.
     switch (role) {
     case Role::Media:
-        return clampToInt(readInt64(entry.value(QLatin1String("time"))) / 1000);
+        return std::max(0, clampToInt(readInt64(entry.value(QLatin1String("time"))) / 1000));
     case Role::Text:
-        return minutesToSeconds(readInt64(entry.value(QLatin1String("time"))));
+        return std::max(0, minutesToSeconds(readInt64(entry.value(QLatin1String("time")))));
     case Role::Exam:
-        return minutesToSeconds(
-            readInt64(entry.value(QLatin1String("exam")).toObject().value(QLatin1String("time"))));
+        return std::max(0, minutesToSeconds(readInt64(
+                               entry.value(QLatin1String("exam")).toObject().value(QLatin1String("time")))));
     default:
         return 0;
     }
@@ -207,8 +209,9 @@ QVector<QPair<QString, int>> chapters(const QJsonArray& items)
     list.reserve(items.size());
     for (const QJsonValue& item : items) {
         const QJsonObject chapter = item.toObject();
+        // A chapter cannot start before its lesson; the bar would mark it outside itself.
         list.append({readString(chapter.value(QLatin1String("name"))),
-                     readInt(chapter.value(QLatin1String("time")))});
+                     std::max(0, readInt(chapter.value(QLatin1String("time"))))});
     }
     return list;
 }

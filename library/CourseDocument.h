@@ -81,7 +81,7 @@ QVector<Listing> listing(const QJsonArray& contents);
 bool examPassed(const QJsonArray& passedExams, const QJsonValue& entryId);
 
 // Duration held by an entry of the role, in seconds: media "time" in ms (rounded down), text "time"
-// in minutes, exam "exam"."time" in minutes. Clamped to the int range.
+// in minutes, exam "exam"."time" in minutes. Clamped to 0 up to the int range.
 int durationSeconds(const QJsonObject& entry, Role role);
 // "5:30", "15:30", "1:05:00"; empty for 0 or less and for 24 hours or more.
 QString durationText(qint64 seconds);

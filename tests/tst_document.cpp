@@ -1,3 +1,4 @@
+#include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 
 #include <QJsonDocument>
@@ -69,6 +70,7 @@ private slots:
     void durationText_data();
     void durationText();
     void chaptersReadEveryItem();
+    void negativeSizesAreNoFile();
     void variantChoice_data();
     void variantChoice();
     void imgStandsForThePicturesFolder();
@@ -352,6 +354,10 @@ void TestDocument::durationsByKind_data()
     QTest::newRow("exam time outside settings")
         << QByteArray(R"({"type": "exm", "time": 90, "exam": {}})") << 0;
     QTest::newRow("segments have none") << QByteArray(R"({"type": "seg", "time": 90})") << 0;
+    QTest::newRow("media negative") << QByteArray(R"({"type": "vid", "time": -5000})") << 0;
+    QTest::newRow("media hugely negative") << QByteArray(R"({"type": "vid", "time": -1e300})") << 0;
+    QTest::newRow("text negative") << QByteArray(R"({"type": "txt", "time": -3})") << 0;
+    QTest::newRow("exam negative") << QByteArray(R"({"type": "exm", "exam": {"time": -90}})") << 0;
 }
 
 void TestDocument::durationsByKind()
@@ -390,15 +396,29 @@ void TestDocument::durationText()
     QCOMPARE(CourseDocument::durationText(seconds), text);
 }
 
+void TestDocument::negativeSizesAreNoFile()
+{
+    const CourseContents read = CourseContents::Read(
+        array(
+            R"([{"_id": "a00000000000000000000001", "type": "vid", "stat": 1, "size": [-100, -1], "cdn": [1, 1]}])"),
+        QJsonObject(), QString());
+    QCOMPARE(read.entries.size(), 1);
+    QCOMPARE(read.entries[0].sizes[0], qint64(0));
+    QCOMPARE(read.entries[0].sizes[1], qint64(0));
+    // No low-complexity file to prefer.
+    QCOMPARE(CourseDocument::variant(true, read.entries[0].sizes[1]), 0);
+}
+
 void TestDocument::chaptersReadEveryItem()
 {
     const auto list = chapters(array(R"([{"name": "Intro", "time": 0}, {"name": "Part", "time": 65.0},
-                                         {"name": 5, "time": "7"}, {"time": 1.5}])"));
-    QCOMPARE(list.size(), 4);
+                                         {"name": 5, "time": "7"}, {"time": 1.5}, {"name": "Early", "time": -30}])"));
+    QCOMPARE(list.size(), 5);
     QCOMPARE(list.at(0), qMakePair(QStringLiteral("Intro"), 0));
     QCOMPARE(list.at(1), qMakePair(QStringLiteral("Part"), 65));
     QCOMPARE(list.at(2), qMakePair(QString(), 0));
     QCOMPARE(list.at(3), qMakePair(QString(), 0));
+    QCOMPARE(list.at(4), qMakePair(QStringLiteral("Early"), 0));
 }
 
 void TestDocument::variantChoice_data()

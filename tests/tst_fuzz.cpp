@@ -81,12 +81,16 @@ private:
             input = input.left(below(size + 1)) + other.mid(below(other.size() + 1));
             break;
         }
-        default: // a number made huge or negative
+        default: { // a number made huge or negative, from a digit anywhere in the input
+            QVector<int> digits;
             for (int i = 0; i < size; ++i)
-                if (input[i] >= '0' && input[i] <= '9') {
-                    input.insert(i, below(2) ? QByteArray("-") : QByteArray("99999999999999999999"));
-                    break;
-                }
+                if (input[i] >= '0' && input[i] <= '9' &&
+                    (i == 0 || input[i - 1] < '0' || input[i - 1] > '9'))
+                    digits << i;
+            if (!digits.isEmpty())
+                input.insert(digits[below(digits.size())],
+                             below(2) ? QByteArray("-") : QByteArray("99999999999999999999"));
+        }
         }
     }
 

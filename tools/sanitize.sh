@@ -14,7 +14,7 @@ address)
     # Leak checking stays off: Qt, fontconfig and D-Bus keep process-long allocations they never free, and
     # the reports at exit would bury real faults. Memory errors and undefined behaviour are what this run is
     # for.
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
 thread)

@@ -29,4 +29,5 @@ thread)
 esac
 BUILD_DIR=$build bash "$top/tools/build.sh" -DVELMORA_SANITIZE=$sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd "$build"
-bash "$top/tools/session.sh" ctest --output-on-failure -j"${JOBS:-2}" --timeout 900 "$@"
+# One test at a time: the checked build is slow enough that timing-bound scenarios need the machine.
+bash "$top/tools/session.sh" ctest --output-on-failure -j"${TEST_JOBS:-1}" --timeout 900 "$@"

@@ -47,6 +47,17 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     xdotool mousemove 810 281 click 1; sleep 1  # the segment behind the quiz
     xdotool mousemove 810 318 click 1; sleep 2  # its first lesson, locked until the quiz is passed
     shot locked
+    # The quiz passed, as the service says at the next opening: the lessons behind it open.
+    passed=$(/usr/bin/python3 -c "import json,glob; print(json.dumps([e['_id'] for f in glob.glob('$top/.demo/root/courses/*/*.json') \
+if not f.endswith('user.json') for e in json.load(open(f))['data'] if e.get('type') == 'exm']))")
+    hosts "{\"refresh_lcn\": {\"exams\": $passed}, \"dl_rate\": null}"
+    back=$([ "$lang" = English ] && echo 573 || echo 876)
+    xdotool mousemove "$back" 29 click 1; sleep 2  # back to the library (the arrow is mirrored in Persian)
+    xdotool mousemove 800 86 click 1; sleep 3   # the course again
+    xdotool mousemove 810 127 click 1; sleep 1  # the segment behind the quiz
+    xdotool mousemove 810 199 click 1; sleep 4  # its sound lesson
+    xdotool mousemove 300 300; sleep 1
+    shot audio
     kill $app $service
     wait $app $service 2>/dev/null || true
 done

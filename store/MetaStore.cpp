@@ -1,5 +1,8 @@
 #include "store/MetaStore.h"
 
+#include "store/StoreErrors.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,7 +23,10 @@ bool SetPosition(const QByteArray& id, qint64 value)
     query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
     query.addBindValue(id);
     query.addBindValue(value);
-    return query.exec();
+    if (query.exec()) return true;
+    // A position that could not be kept is said, as every failed write is.
+    StoreErrors::Report(query.lastError());
+    return false;
 }
 
 } // namespace MetaStore

@@ -1,10 +1,15 @@
 #include "store/Database.h"
+#include "store/MetaStore.h"
+#include "store/StoreErrors.h"
 #include "support/TestData.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -69,6 +74,7 @@ private slots:
     void backupNameFollowsLocalTime();
     void folderThatCannotBeCreatedFailsToOpen();
     void resetDeletesTheFileAndStartsTheProgram();
+    void positionWrittenWhileAnotherProcessLocksTheFile();
 };
 
 void TestDatabase::firstStartCreatesTheSchema()
@@ -286,6 +292,43 @@ void TestDatabase::resetDeletesTheFileAndStartsTheProgram()
         return marked.open(QIODevice::ReadOnly) ? marked.readAll().trimmed() : QByteArray();
     };
     QTRY_COMPARE(argumentCount(), QByteArray("0"));
+}
+
+void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    const QByteArray id = QByteArray::fromHex("a00000000000000000000001");
+    QVERIFY(MetaStore::SetPosition(id, 10));
+    const QString path = QSqlDatabase::database().databaseName();
+
+    // Another program holds the file locked for writing for longer than the driver waits.
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sqlite3, sys\n"
+                                 "d = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                 "d.execute('BEGIN EXCLUSIVE')\n"
+                                 "print('locked', flush=True)\n"
+                                 "sys.stdin.read()\n"),
+                  path});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
+    QVERIFY(!MetaStore::SetPosition(id, 20));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).value<QSqlError>().text().contains(QLatin1String("locked")));
+
+    // Once the other program lets go, the old row is there, whole, and the next write lands.
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(MetaStore::Position(id), 10);
+    QVERIFY(MetaStore::SetPosition(id, 30));
+    QCOMPARE(MetaStore::Position(id), 30);
+    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM metas"));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

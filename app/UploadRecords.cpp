@@ -94,6 +94,19 @@ Built ViewingPayload(const QByteArray& entryId, const QVector<Span>& spans)
     return {payload, Problem::None};
 }
 
+Built ExamResultPayload(const QByteArray& examId, int correct, const QVector<Answer>& answers)
+{
+    if (examId.size() != idLength) return refused(Problem::ItemId);
+    QByteArray payload = examId;
+    payload.append(char(correct & 0xFF));
+    for (const Answer& answer : answers) {
+        if (answer.question.size() != idLength) continue;
+        payload.append(answer.question);
+        payload.append(char(answer.option & 0xFF));
+    }
+    return {payload, Problem::None};
+}
+
 Built StartBody(const QByteArray& lid, const QByteArray& examId)
 {
     if (lid.size() != idLength) return refused(Problem::PackageId);

@@ -51,6 +51,18 @@ qint16 roundedHalfAway(double seconds);
 // The lesson's identifier, then each span's first and last boundary as 16-bit signed big-endian integers.
 Built ViewingPayload(const QByteArray& entryId, const QVector<Span>& spans);
 
+// One answered question of an exam attempt: its identifier and the index in "opts" of the chosen option.
+struct Answer
+{
+    QByteArray question;
+    int option = 0;
+};
+// The exam's identifier, the number of correct answers (low 8 bits), then per answer the question's
+// identifier and the option (one byte each). Answers whose question has no valid identifier are left out:
+// the service could not tell which question they answer, and a record of another shape would never leave
+// the queue.
+Built ExamResultPayload(const QByteArray& examId, int correct, const QVector<Answer>& answers);
+
 // Kind 50, version 1, the package identifier and the exam's identifier; the access parameters travel in
 // the service address only. Never stored.
 Built StartBody(const QByteArray& lid, const QByteArray& examId);

@@ -1,0 +1,213 @@
+#include "app/UploadRecords.h"
+#include "exam/ExamRules.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+const QByteArray exam = QByteArray::fromHex("222222222222222222222222");
+const QByteArray first = QByteArray::fromHex("333333333333333333333333");
+const QByteArray second = QByteArray::fromHex("444444444444444444444444");
+const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
+const QByteArray cid = QByteArray::fromHex("89abcdef0123456789abcdef");
+} // namespace
+
+class TestExamRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void grading_data();
+    void grading();
+    void waitForms_data();
+    void waitForms();
+    void conditionsInTheirOrder();
+    void resultTexts();
+    void retakeCountdown_data();
+    void retakeCountdown();
+    void attemptTimer_data();
+    void attemptTimer();
+    void waitCountedAcrossRestarts();
+    void serverWaitIsStoredAsItsStart();
+    void resultRecordLayout();
+    void shuffledPositionsFollowTheDraws();
+};
+
+void TestExamRules::grading_data()
+{
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("2 of 3 rounds up to 67 and reaches 67") << 2 << 3 << 67 << 67 << true;
+    QTest::newRow("1 of 3 rounds down to 33 and misses 34") << 1 << 3 << 34 << 33 << false;
+    QTest::newRow("1 of 3 reaches 33") << 1 << 3 << 33 << 33 << true;
+    QTest::newRow("mark 0 passes with no answer") << 0 << 3 << 0 << 0 << true;
+    QTest::newRow("half rounds away from zero") << 1 << 8 << 13 << 13 << true;
+    QTest::newRow("just under a half rounds down") << 1 << 201 << 1 << 0 << false;
+    QTest::newRow("all right") << 4 << 4 << 100 << 100 << true;
+    QTest::newRow("no questions") << 0 << 0 << 0 << 0 << true;
+}
+
+void TestExamRules::grading()
+{
+    QFETCH(int, correct);
+    QFETCH(int, count);
+    QFETCH(int, mark);
+    QTEST(ExamRules::percentCorrect(correct, count), "percent");
+    QTEST(ExamRules::passes(correct, count, mark), "passes");
+}
+
+void TestExamRules::waitForms_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 minute") << 1 << QStringLiteral("1 دقیقه");
+    QTest::newRow("60 minutes stay minutes") << 60 << QStringLiteral("60 دقیقه");
+    QTest::newRow("61 minutes are an hour") << 61 << QStringLiteral("1 ساعت");
+    QTest::newRow("90 minutes round to 2 hours") << 90 << QStringLiteral("2 ساعت");
+    QTest::newRow("89 minutes round to 1 hour") << 89 << QStringLiteral("1 ساعت");
+    QTest::newRow("1440 minutes are 24 hours") << 1440 << QStringLiteral("24 ساعت");
+    QTest::newRow("1441 minutes are a day") << 1441 << QStringLiteral("1 روز");
+    QTest::newRow("2160 minutes round to 2 days") << 2160 << QStringLiteral("2 روز");
+}
+
+void TestExamRules::waitForms()
+{
+    QFETCH(int, minutes);
+    QTEST(ExamRules::waitText(minutes), "text");
+}
+
+void TestExamRules::conditionsInTheirOrder()
+{
+    QCOMPARE(ExamRules::conditionsText(false, false, 0, 0, 0), QString());
+    const QString all = ExamRules::conditionsText(true, true, 50, 5, 90);
+    const QStringList spans = all.split(QStringLiteral("     "));
+    QCOMPARE(spans.size(), 5);
+    QCOMPARE(spans.at(0), QStringLiteral("<span style='white-space: nowrap; color: #098;'>") + QChar(0xE004) +
+                              QStringLiteral(" گذرانده شده</span>"));
+    QCOMPARE(spans.at(1), QStringLiteral("<span style='white-space: nowrap; color: #B05;'>") + QChar(0xE001) +
+                              QStringLiteral(" پیش نیاز مطالب بعدی</span>"));
+    QCOMPARE(spans.at(2), QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE002) +
+                              QStringLiteral(" حداقل درصد صحیح: 50</span>"));
+    QCOMPARE(spans.at(3), QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE000) +
+                              QStringLiteral(" مدت آزمون: 5 دقیقه</span>"));
+    QCOMPARE(spans.at(4), QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE003) +
+                              QStringLiteral(" شرکت مجدد: 2 ساعت</span>"));
+    // Only what applies, still in order.
+    QCOMPARE(ExamRules::conditionsText(false, false, 0, 10, 0),
+             QStringLiteral("<span style='white-space: nowrap'>") + QChar(0xE000) +
+                 QStringLiteral(" مدت آزمون: 10 دقیقه</span>"));
+}
+
+void TestExamRules::resultTexts()
+{
+    QCOMPARE(ExamRules::resultText(1, 3, false),
+             QStringLiteral("<div style='color:#B05'>› پاسخ صحیح به 1 از 3 سوال، حداقل نمره کسب نشد.</div>"));
+    QCOMPARE(ExamRules::resultText(2, 3, true),
+             QStringLiteral("<div style='color:#098'>› پاسخ صحیح به 2 از 3 سوال، حداقل نمره کسب شد.</div>"));
+}
+
+void TestExamRules::retakeCountdown_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a day and more") << qint64(93907) << QStringLiteral("1d/2:5:7");
+    QTest::newRow("half an hour") << qint64(1800) << QStringLiteral("30:0");
+    QTest::newRow("a minute") << qint64(60) << QStringLiteral("1:0");
+    QTest::newRow("under a minute") << qint64(59) << QStringLiteral("59");
+    QTest::newRow("an hour") << qint64(3600) << QStringLiteral("1:0:0");
+    QTest::newRow("a whole day shows every part") << qint64(86400) << QStringLiteral("1d/0:0:0");
+    QTest::newRow("100 seconds") << qint64(100) << QStringLiteral("1:40");
+    QTest::newRow("last second") << qint64(1) << QStringLiteral("1");
+}
+
+void TestExamRules::retakeCountdown()
+{
+    QFETCH(qint64, seconds);
+    QTEST(ExamRules::retakeText(seconds), "text");
+}
+
+void TestExamRules::attemptTimer_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one minute") << qint64(60) << QStringLiteral("00:01:00");
+    QTest::newRow("zero") << qint64(0) << QStringLiteral("00:00:00");
+    QTest::newRow("90 minutes") << qint64(5400) << QStringLiteral("01:30:00");
+    QTest::newRow("just under a day") << qint64(86399) << QStringLiteral("23:59:59");
+    QTest::newRow("a day does not wrap") << qint64(86400) << QStringLiteral("24:00:00");
+    QTest::newRow("25 hours") << qint64(90000) << QStringLiteral("25:00:00");
+}
+
+void TestExamRules::attemptTimer()
+{
+    QFETCH(qint64, seconds);
+    QTEST(ExamRules::timerText(seconds), "text");
+}
+
+void TestExamRules::waitCountedAcrossRestarts()
+{
+    const qint64 failedAt = 1800000000;
+    // A 30-minute wait begun at the failure: all of it at once, 20 minutes after 10, none after 30.
+    QCOMPARE(ExamRules::remainingWait(failedAt, 30, failedAt), qint64(1800));
+    QCOMPARE(ExamRules::retakeText(ExamRules::remainingWait(failedAt, 30, failedAt + 600)),
+             QStringLiteral("20:0"));
+    QCOMPARE(ExamRules::remainingWait(failedAt, 30, failedAt + 1800), qint64(0));
+    // Without a stored start the wait is long over.
+    QVERIFY(ExamRules::remainingWait(0, 30, failedAt) < 1);
+}
+
+void TestExamRules::serverWaitIsStoredAsItsStart()
+{
+    const qint64 now = 1800000000;
+    const qint64 stored = ExamRules::serverWaitStart(now, 30, 100);
+    QCOMPARE(stored, now - (30 * 60 - 100));
+    QCOMPARE(ExamRules::remainingWait(stored, 30, now), qint64(100));
+    QCOMPARE(ExamRules::retakeText(ExamRules::remainingWait(stored, 30, now)), QStringLiteral("1:40"));
+    // An exam without its own wait still counts the server's down.
+    QCOMPARE(ExamRules::remainingWait(ExamRules::serverWaitStart(now, 0, 100), 0, now + 40), qint64(60));
+}
+
+void TestExamRules::resultRecordLayout()
+{
+    // Two answered questions, one right; the unanswered ones are not in the record at all.
+    const UploadRecords::Built built = UploadRecords::ExamResultPayload(exam, 1, {{first, 0}, {second, 3}});
+    QVERIFY(built.Valid());
+    QCOMPARE(built.bytes.size(), 12 + 1 + 2 * 13);
+    QCOMPARE(built.bytes, exam + QByteArray(1, 1) + first + QByteArray(1, 0) + second + QByteArray(1, 3));
+    // The count keeps its low 8 bits.
+    QCOMPARE(UploadRecords::ExamResultPayload(exam, 257, {}).bytes, exam + QByteArray(1, 1));
+    // A question without a valid identifier cannot be named to the service.
+    QCOMPARE(UploadRecords::ExamResultPayload(exam, 1, {{QByteArray(), 0}, {first, 2}}).bytes,
+             exam + QByteArray(1, 1) + first + QByteArray(1, 2));
+    QCOMPARE(UploadRecords::ExamResultPayload(exam.left(11), 0, {}).problem, UploadRecords::Problem::ItemId);
+    // The record fits the upload envelope of kind 111.
+    const UploadRecords::Built envelope = UploadRecords::Envelope(-2, lid, cid, built.bytes);
+    QVERIFY(envelope.Valid());
+    QCOMPARE(quint8(envelope.bytes.at(0)), quint8(111));
+    QVERIFY(envelope.bytes.endsWith(built.bytes));
+}
+
+void TestExamRules::shuffledPositionsFollowTheDraws()
+{
+    // The same draws as the rule makes, done by hand.
+    QRandomGenerator random(1234), replay(1234);
+    for (int round = 0; round < 200; ++round) {
+        const std::array<int, 4> positions = ExamRules::shuffledPositions(random);
+        std::array<int, 4> expected{0, 1, 2, 3};
+        for (int k = 3; k >= 1; --k) {
+            const quint64 r = replay.generate();
+            std::swap(expected[size_t(k)], expected[size_t((r * quint64(k + 1)) >> 32)]);
+        }
+        QCOMPARE(positions, expected);
+        std::array<int, 4> sorted = positions;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, (std::array<int, 4>{0, 1, 2, 3}));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestExamRules)
+#include "tst_examrules.moc"

@@ -7,6 +7,7 @@
 #include "app/UploadQueue.h"
 #include "app/WinInput.h"
 #include "engine/Decoder.h"
+#include "exam/MExam.h"
 #include "library/CourseDocument.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
@@ -137,6 +138,7 @@ Win::Win() : QFrame(nullptr)
     connect(foot->Rate()->Slider(), &QSlider::valueChanged, this, &Win::Rate);
     connect(foot->SideButton(), &QPushButton::clicked, this, &Win::ToggleSide);
     connect(main->Toggle(), &QPushButton::clicked, this, &Win::ToggleSide);
+    connectExam();
 
     // The controls are connected first so the stored values take the same road as the user's.
     Settings& settings = Settings::get();
@@ -397,8 +399,32 @@ void Win::Request(const QByteArray& examId, const std::function<void(int, int)>&
 
 bool Win::ExamActive()
 {
-    // No exam page exists yet, so no attempt can be running.
-    return false;
+    if (!main->Exam()->Running()) return false;
+    auto* dialog = new WDialog(this);
+    dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+    dialog->Message(tr("Exam Active."), true);
+    return true;
+}
+
+void Win::connectExam()
+{
+    MExam* page = main->Exam();
+    connect(page, &MExam::StartRequested, this, [this, page](const QByteArray& examId) {
+        Request(
+            examId, [page, examId](int error, int wait) { page->Answered(examId, error, wait); }, page);
+    });
+    connect(page, &MExam::Finished, this, &Win::ExamResult);
+}
+
+void Win::ExamResult(const CourseEntry& exam, const QByteArray& record, bool passed)
+{
+    Upload(-2, record, false);
+    if (!passed || recordNamesExam(exam)) return;
+    QJsonObject updated = userRecord;
+    QJsonArray exams = updated.value(QLatin1String("exams")).toArray();
+    exams.append(exam.idWritten.isEmpty() ? CourseDocument::idText(exam.id) : exam.idWritten);
+    updated.insert(QStringLiteral("exams"), exams);
+    SetUserRecord(updated);
 }
 
 void Win::checkVersion()
@@ -678,14 +704,28 @@ void Win::OpenEntry(const CourseEntry& entry)
         RunSettings settings = RunSettings::From(Settings::get());
         settings.vgpu = main->GpuSurface();
         playback->Open(entry, place, settings);
+    } else if (entry.kind == CourseEntry::Text) {
+        main->ShowText(entry);
+    } else if (entry.kind == CourseEntry::Exam) {
+        gateExam = entry;
+        hasGateExam = true;
+        CourseEntry exam = entry;
+        exam.passed = ExamPassed(entry);
+        main->ShowExam(exam);
     }
 }
 
 bool Win::ExamPassed(const CourseEntry& exam) const
 {
     // Passed when the course was shown, or since then (the user record grows as exams are passed).
-    return exam.passed || CourseDocument::examPassed(userRecord.value(QLatin1String("exams")).toArray(),
-                                                     QJsonValue(CourseDocument::idText(exam.id)));
+    return exam.passed || recordNamesExam(exam);
+}
+
+bool Win::recordNamesExam(const CourseEntry& exam) const
+{
+    const QJsonArray passed = userRecord.value(QLatin1String("exams")).toArray();
+    return CourseDocument::examPassed(passed, QJsonValue(CourseDocument::idText(exam.id))) ||
+           (!exam.idWritten.isEmpty() && CourseDocument::examPassed(passed, QJsonValue(exam.idWritten)));
 }
 
 bool Win::DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then)

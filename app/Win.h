@@ -55,8 +55,7 @@ public:
     void Images(const QJsonArray& array);
     // Back to the course list; nothing while an exam attempt runs.
     void CloseCourse();
-    // The side panel's click on an entry. For now it selects the entry; the pages that show each kind
-    // come with the player.
+    // The side panel's click on an entry: a lesson plays, a text page or an exam shows in the player area.
     void OpenEntry(const CourseEntry& entry);
     // Deletes both variants' media files of an entry in the course folder, then runs then (if any); a
     // failure is said in a dialog and returns false. The playing entry's files go only once the engine has
@@ -74,6 +73,9 @@ public:
     UploadQueue* Uploads() const { return uploads; }
     // Whether the user has passed this exam.
     bool ExamPassed(const CourseEntry& exam) const;
+    // An exam attempt's result record goes to the upload queue; a passed exam joins the user record's
+    // "exams", which opens the entries it gates at once and after a restart.
+    void ExamResult(const CourseEntry& exam, const QByteArray& record, bool passed);
     // Replaces the open course's user record and keeps it for the package (an exam was passed).
     void SetUserRecord(const QJsonObject& record);
 
@@ -106,6 +108,7 @@ private:
     void checkVersion();
     void reportState();
     void connectErrorActions();
+    void connectExam();
 
     void connectEngine();
     void connectOpening();
@@ -113,6 +116,8 @@ private:
     void courseOpened(const CourseOpening::Course& course);
     void returnToIdle();
     bool removeMediaFiles(const CourseEntry& entry);
+    // Whether the user record lists the exam as passed.
+    bool recordNamesExam(const CourseEntry& exam) const;
 
     WMain* main = nullptr;
     WSide* side = nullptr;

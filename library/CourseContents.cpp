@@ -23,6 +23,7 @@ CourseEntry readEntry(const QJsonObject& object, CourseDocument::Role role, cons
     CourseEntry entry;
     entry.kind = kindCode(role);
     entry.id = readId(object.value(QLatin1String("_id")));
+    entry.idWritten = readString(object.value(QLatin1String("_id")));
     entry.type = readString(object.value(QLatin1String("type")));
     entry.title = readString(object.value(QLatin1String("name")));
     entry.desc = readString(object.value(QLatin1String("desc")));

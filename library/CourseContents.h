@@ -24,6 +24,8 @@ struct CourseEntry
     int segment = -1; // index of its segment in CourseContents::segments; -1 at the top level
     int gate = -1;    // index in CourseContents::entries of the exam that must be passed first; -1 when none
     QByteArray id;    // 12 bytes; empty when "_id" is malformed
+    // "_id" as written: the user record names passed exams this way.
+    QString idWritten;
     QString type;     // "vid", "aud", "txt", "dls" or "exm"
     QString title;    // "name" as written
     QString desc;     // "desc" as written

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "exam/MExam.h"
 #include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 #include "player/MError.h"
@@ -18,6 +19,7 @@ extern "C" {
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "store/Settings.h"
+#include "text/MText.h"
 #include "widgets/BButton.h"
 
 WMain::WMain(QWidget* parent)
@@ -32,6 +34,8 @@ WMain::WMain(QWidget* parent)
     head = new WHead(this);
     picture = new MImage(this);
     load = new MLoad(this);
+    examPage = new MExam(this);
+    textPage = new MText(this);
     toggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34, 0);
     toggle->setParent(this);
     toggle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
@@ -80,7 +84,10 @@ void WMain::AwaitCourse()
 
 void WMain::OpenCourse(const QString& courseFolder, const QString& name)
 {
-    picture->SetFolder(QDir(CourseDocument::picturesFolder(courseFolder)));
+    const QString pictures = CourseDocument::picturesFolder(courseFolder);
+    picture->SetFolder(QDir(pictures));
+    examPage->SetFolder(QDir(pictures));
+    textPage->SetFolder(pictures);
     coursePicture = name;
     picture->SetPicture(coursePicture);
     CreateSurface();
@@ -152,11 +159,33 @@ void WMain::ShowIdle()
     logo->show();
 }
 
+void WMain::ShowExam(const CourseEntry& exam)
+{
+    Clear();
+    logo->hide();
+    toggle->show();
+    toggle->raise();
+    examPage->Show(exam);
+    Activity(true);
+}
+
+void WMain::ShowText(const CourseEntry& entry)
+{
+    Clear();
+    logo->hide();
+    toggle->show();
+    toggle->raise();
+    textPage->Show(entry);
+    Activity(true);
+}
+
 void WMain::Clear()
 {
     mediaShown = false;
     load->Hide();
     error->hide();
+    examPage->hide();
+    textPage->hide();
     picture->SetPicture(QString());
     foot->hide();
     toggle->hide();
@@ -223,6 +252,8 @@ void WMain::layOut()
     head->move(0, 0);
     load->setGeometry(0, 0, w, h);
     picture->setGeometry(0, 0, w, h);
+    examPage->setGeometry(0, 0, w, h);
+    textPage->setGeometry(0, 0, w, h);
     error->setGeometry(0, 0, w, h);
     toggle->move(w - 48, h - 48);
     foot->move(0, h - foot->height());

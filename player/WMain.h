@@ -6,8 +6,10 @@
 struct AVFrame;
 class BButton;
 class MError;
+class MExam;
 class MImage;
 class MLoad;
+class MText;
 class MVideo;
 class WFoot;
 class WHead;
@@ -48,6 +50,9 @@ public:
     void Paint(AVFrame* frame);
     void ShowError(int code, int value = 0, const QString& text = QString());
     void ShowIdle();
+    // The exam page or the text page for an entry, with the panel button over it.
+    void ShowExam(const CourseEntry& exam);
+    void ShowText(const CourseEntry& entry);
     void Clear();
     void SetNarrow(bool narrow);
     void SetPanelVisible(bool visible);
@@ -60,6 +65,8 @@ public:
     MError* Error() const { return error; }
     MLoad* Load() const { return load; }
     MImage* Picture() const { return picture; }
+    MExam* Exam() const { return examPage; }
+    MText* Text() const { return textPage; }
     WLogo* Logo() const { return logo; }
     BButton* Toggle() const { return toggle; }
     bool PanelVisible() const { return panelVisible; }
@@ -90,6 +97,8 @@ private:
     QString coursePicture;
     MImage* picture;
     MLoad* load;
+    MExam* examPage;
+    MText* textPage;
     MError* error;
     WHead* head;
     WFoot* foot;

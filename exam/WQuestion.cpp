@@ -1,0 +1,90 @@
+#include "exam/WQuestion.h"
+
+#include "exam/ExamRules.h"
+#include "exam/LImage.h"
+#include "library/CourseDocument.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+// Two rows of two cells.
+constexpr int maxOptions = 4;
+
+QLabel* wrapped(const QString& html, QWidget* parent)
+{
+    auto* label =
+        new QLabel(QStringLiteral("<div>") + QChar(0x200F) + html + QStringLiteral("</div>"), parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+} // namespace
+
+WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& picturesFolder,
+                     QRandomGenerator& random, QWidget* parent)
+    : QWidget(parent), id(CourseDocument::readId(question.value(QLatin1String("_id"))))
+{
+    setObjectName(QStringLiteral("question"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 20, 0, 20);
+    layout->setSpacing(15);
+    layout->addWidget(wrapped(QString::number(number) + QStringLiteral(". ") +
+                                  CourseDocument::readString(question.value(QLatin1String("desc"))),
+                              this));
+
+    if (question.contains(QLatin1String("img"))) {
+        const QString name =
+            CourseDocument::pictureName(CourseDocument::readString(question.value(QLatin1String("img"))));
+        image = new LImage(name.isEmpty() ? QString() : picturesFolder.filePath(name), this);
+        image->setObjectName(QStringLiteral("image"));
+        layout->addWidget(image, 0, Qt::AlignCenter);
+    }
+
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("answers"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    answers = new QButtonGroup(this);
+    answers->setExclusive(true);
+    const std::array<int, 4> positions = ExamRules::shuffledPositions(random);
+    const QJsonArray options = question.value(QLatin1String("opts")).toArray();
+    for (int i = 0; i < options.size() && i < maxOptions; ++i) {
+        auto* option = new QWidget(box);
+        auto* row = new QHBoxLayout(option);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* radio = new QRadioButton(option);
+        radio->setFixedWidth(20);
+        answers->addButton(radio, i);
+        row->addWidget(radio);
+        QLabel* text = wrapped(CourseDocument::readString(options.at(i)), option);
+        if (i == 0) text->setObjectName(QStringLiteral("answer"));
+        row->addWidget(text, 1);
+        const int p = positions[size_t(i)];
+        grid->addWidget(option, p / 2, p % 2);
+    }
+    layout->addWidget(box);
+}
+
+void WQuestion::ClearAnswer()
+{
+    answers->setExclusive(false);
+    if (QAbstractButton* checked = answers->checkedButton()) checked->setChecked(false);
+    answers->setExclusive(true);
+}
+
+int WQuestion::Chosen() const
+{
+    return answers->checkedId();
+}

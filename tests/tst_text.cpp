@@ -1,0 +1,281 @@
+#include "library/CourseContents.h"
+#include "library/CourseDocument.h"
+#include "text/MText.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QScrollBar>
+#include <QScroller>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+// Takes the links the page hands to the desktop.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+struct Block
+{
+    QString text;
+    int pictures = 0;
+    bool centred = false;
+};
+
+// The document's blocks in order: their text without pictures, their pictures and their alignment.
+QVector<Block> blocks(const QTextDocument* document)
+{
+    QVector<Block> found;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        Block b;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                b.pictures += it.fragment().length();
+            else
+                b.text += it.fragment().text();
+        }
+        b.centred = block.blockFormat().alignment() & Qt::AlignHCenter;
+        found << b;
+    }
+    return found;
+}
+
+QTextImageFormat pictureFormat(const MText& page, int i)
+{
+    QTextCursor cursor(page.document());
+    cursor.setPosition(page.Pictures().at(i) + 1);
+    return cursor.charFormat().toImageFormat();
+}
+} // namespace
+
+class TestText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void headingIsTheLowerCaseTitle();
+    void breakBeforeAPictureLeavesNoEmptyLine();
+    void adjacentPicturesEachOnALine();
+    void picturesFitThePageNeverEnlarged();
+    void longPreformattedLineWraps();
+    void unreadableAndForeignPictures();
+    void onlyWebAndMailLinksOpen();
+    void pageSettings();
+
+private:
+    CourseEntry entry(const QString& html) const;
+    QString picture(const QString& name, int width);
+
+    QTemporaryDir course;
+    QString folder;
+};
+
+void TestText::initTestCase()
+{
+    QVERIFY(course.isValid());
+    folder = CourseDocument::picturesFolder(course.path());
+    QVERIFY(QDir().mkpath(folder));
+    picture(QStringLiteral("wide.png"), 2000);
+    picture(QStringLiteral("small.png"), 300);
+    QFile broken(QDir(folder).filePath(QStringLiteral("broken.png")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+}
+
+QString TestText::picture(const QString& name, int width)
+{
+    QImage image(width, width / 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString path = QDir(folder).filePath(name);
+    image.save(path);
+    return path;
+}
+
+CourseEntry TestText::entry(const QString& html) const
+{
+    CourseEntry text;
+    text.kind = CourseEntry::Text;
+    text.title = QStringLiteral("Reading The Figure");
+    text.html = CourseDocument::pageHtml(html, folder);
+    return text;
+}
+
+void TestText::headingIsTheLowerCaseTitle()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(800, 600);
+    CourseEntry text = entry(QStringLiteral("<p>Body</p>"));
+    text.title = QStringLiteral("Reading <i>The</i> Figure");
+    page.Show(text);
+    const QVector<Block> found = blocks(page.document());
+    QCOMPARE(found.first().text, QStringLiteral("reading <i>the</i> figure"));
+    QVERIFY(found.first().centred);
+    QCOMPARE(found.last().text, QStringLiteral("Body"));
+    QCOMPARE(page.document()->begin().next().blockFormat().lineHeight(), 125.0);
+    QCOMPARE(page.document()->begin().next().blockFormat().lineHeightType(),
+             int(QTextBlockFormat::ProportionalHeight));
+}
+
+void TestText::breakBeforeAPictureLeavesNoEmptyLine()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(800, 600);
+    page.Show(entry(QStringLiteral("<p>Before<br>\n<img src=\"/img/small.png\">After</p>")));
+    const QVector<Block> found = blocks(page.document());
+    QCOMPARE(found.size(), 4);
+    QCOMPARE(found.at(1).text, QStringLiteral("Before"));
+    QVERIFY(!found.at(1).centred);
+    QCOMPARE(found.at(2).pictures, 1);
+    QCOMPARE(found.at(2).text, QString());
+    QVERIFY(found.at(2).centred);
+    QCOMPARE(found.at(3).text, QStringLiteral("After"));
+    QVERIFY(!found.at(3).centred);
+    const QTextBlockFormat format = page.document()->findBlock(page.Pictures().at(0)).blockFormat();
+    QCOMPARE(format.topMargin(), 5.0);
+    QCOMPARE(format.bottomMargin(), 10.0);
+}
+
+void TestText::adjacentPicturesEachOnALine()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(800, 600);
+    page.Show(
+        entry(QStringLiteral("<p>Text <img src=\"/img/small.png\"><img src=\"/img/small.png\">"
+                             "<img src=\"/img/wide.png\"> more</p><p><img src=\"/img/wide.png\"></p>")));
+    QCOMPARE(page.Pictures().size(), 4);
+    QVector<Block> found = blocks(page.document());
+    found.removeFirst(); // the heading
+    QCOMPARE(found.size(), 6);
+    QCOMPARE(found.at(0).text.trimmed(), QStringLiteral("Text"));
+    for (int i : {1, 2, 3, 5}) {
+        QCOMPARE(found.at(i).pictures, 1);
+        QCOMPARE(found.at(i).text, QString());
+        QVERIFY(found.at(i).centred);
+    }
+    QCOMPARE(found.at(4).text.trimmed(), QStringLiteral("more"));
+    QVERIFY(!found.at(4).centred);
+}
+
+void TestText::picturesFitThePageNeverEnlarged()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(800, 600);
+    page.Show(entry(QStringLiteral("<p><img src=\"/img/wide.png\"></p><p><img src=\"/img/small.png\"></p>")));
+    QCOMPARE(pictureFormat(page, 0).width(), 758.0);
+    QCOMPARE(pictureFormat(page, 0).height(), 189.0);
+    QCOMPARE(pictureFormat(page, 0).property(QTextFormat::UserProperty).toInt(), 2000);
+    QCOMPARE(pictureFormat(page, 0).property(QTextFormat::ImageQuality).toInt(), 100);
+    QCOMPARE(pictureFormat(page, 1).width(), 300.0);
+    // Resizing fits them again.
+    page.resize(500, 600);
+    QCOMPARE(pictureFormat(page, 0).width(), 458.0);
+    QCOMPARE(pictureFormat(page, 1).width(), 300.0);
+    page.resize(300, 600);
+    QCOMPARE(pictureFormat(page, 1).width(), 258.0);
+    page.resize(1200, 600);
+    QCOMPARE(pictureFormat(page, 1).width(), 300.0);
+    // The shown picture keeps its proportions.
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QTextBlock pictureBlock = page.document()->findBlock(page.Pictures().at(1));
+    QVERIFY(pictureBlock.layout()->boundingRect().height() >= 300 / 4);
+}
+
+void TestText::longPreformattedLineWraps()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(400, 600);
+    page.Show(
+        entry(QStringLiteral("<pre>") + QStringLiteral("word ").repeated(200) + QStringLiteral("</pre>")));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QTextBlock pre = page.document()->lastBlock();
+    QVERIFY(pre.text().startsWith(QStringLiteral("word")));
+    QVERIFY(pre.layout()->lineCount() > 5);
+    QVERIFY(page.horizontalScrollBar()->maximum() == 0);
+}
+
+void TestText::unreadableAndForeignPictures()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(800, 600);
+    page.Show(
+        entry(QStringLiteral("<p><img src=\"/img/broken.png\"><img src=\"/img/missing.png\">"
+                             "<img src=\"http://127.0.0.1:9/remote.png\"><img src=\"/etc/hostname\"></p>")));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.Pictures().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(pictureFormat(page, i).property(QTextFormat::UserProperty).toInt(), -1);
+        QVERIFY(!pictureFormat(page, i).hasProperty(QTextFormat::ImageWidth));
+        QVERIFY(!pictureFormat(page, i).hasProperty(QTextFormat::ImageHeight));
+    }
+    page.grab();
+    // Only the pictures folder is read; nothing else is loaded from anywhere.
+    QVERIFY(page.loadResource(QTextDocument::ImageResource,
+                              QUrl::fromLocalFile(QDir(folder).filePath("wide.png")))
+                .isValid());
+    QVERIFY(!page.loadResource(QTextDocument::ImageResource,
+                               QUrl(QStringLiteral("http://127.0.0.1:9/remote.png")))
+                 .isValid());
+    QVERIFY(!page.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(course.filePath("x.png")))
+                 .isValid());
+    QVERIFY(!page.loadResource(QTextDocument::StyleSheetResource,
+                               QUrl::fromLocalFile(QDir(folder).filePath("a.css")))
+                 .isValid());
+}
+
+void TestText::onlyWebAndMailLinksOpen()
+{
+    LinkRecorder recorder;
+    const QStringList schemes{"http", "https", "mailto", "file", "javascript", "ftp", "smb"};
+    for (const QString& scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    MText page;
+    page.SetFolder(folder);
+    page.Show(entry(QStringLiteral("<p><a href=\"https://example.test/\">web</a></p>")));
+    for (const char* link : {"https://example.test/a", "http://example.test/b", "mailto:someone@example.test",
+                             "file:///etc/passwd", "javascript:alert(1)", "ftp://example.test/",
+                             "smb://host/share", "relative.html"})
+        emit page.anchorClicked(QUrl(QString::fromLatin1(link)));
+    for (const QString& scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(recorder.opened, (QList<QUrl>{QUrl("https://example.test/a"), QUrl("http://example.test/b"),
+                                           QUrl("mailto:someone@example.test")}));
+    // The page itself never navigates.
+    QVERIFY(page.source().isEmpty());
+    QVERIFY(!page.openLinks());
+}
+
+void TestText::pageSettings()
+{
+    MText page;
+    QCOMPARE(page.layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(page.frameShape(), QFrame::NoFrame);
+    QCOMPARE(page.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(page.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(page.actions().isEmpty());
+    QVERIFY(QScroller::hasScroller(page.viewport()));
+    QCOMPARE(page.document()->documentMargin(), 20.0);
+    QCOMPARE(page.document()->defaultStyleSheet(), QStringLiteral("pre {white-space: normal}"));
+}
+
+QTEST_MAIN(TestText)
+#include "tst_text.moc"

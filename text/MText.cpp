@@ -1,0 +1,178 @@
+#include "text/MText.h"
+
+#include "library/CourseDocument.h"
+#include "text/TextRules.h"
+
+#include <QDesktopServices>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+QTextBlockFormat bodyFormat()
+{
+    QTextBlockFormat format;
+    format.setLineHeight(125, QTextBlockFormat::ProportionalHeight);
+    return format;
+}
+
+QTextBlockFormat pictureFormat()
+{
+    QTextBlockFormat format;
+    format.setTopMargin(5);
+    format.setBottomMargin(10);
+    format.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return format;
+}
+
+constexpr int pictureQuality = 100;
+// Next to the natural width in the user property: the natural height, read from the same header.
+constexpr int naturalHeightProperty = QTextFormat::UserProperty + 1;
+} // namespace
+
+MText::MText(QWidget* parent) : QTextBrowser(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setLayoutDirection(Qt::RightToLeft);
+    // No context menu: the actions-menu policy with no actions.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Links come from the publisher: this page decides which ones open, and the document never navigates.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &MText::openLink);
+    document()->setUndoRedoEnabled(false);
+    document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
+    document()->setDocumentMargin(20);
+
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
+    scroller->setScrollerProperties(properties);
+}
+
+void MText::SetFolder(const QString& picturesFolder)
+{
+    folder = picturesFolder;
+}
+
+void MText::Show(const CourseEntry& entry)
+{
+    pictures.clear();
+    setHtml(QStringLiteral("<h2 style='text-align: center;'>") + entry.title.toLower().toHtmlEscaped() +
+            QStringLiteral("</h2>") + TextRules::dropBreaks(entry.html));
+    collectPictures();
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(bodyFormat());
+
+    // Each picture starts a centred block and the text after it goes back to a body block. A picture that
+    // already starts (or ends) its block needs no new block there, so no empty line appears around it.
+    int shift = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        int position = pictures.at(i) + shift;
+        cursor.setPosition(position);
+        if (cursor.atBlockStart()) {
+            cursor.setBlockFormat(pictureFormat());
+        } else {
+            cursor.insertBlock(pictureFormat());
+            ++shift;
+            ++position;
+        }
+        if (i + 1 < pictures.size() && pictures.at(i + 1) + shift == position + 1) continue;
+        cursor.setPosition(position + 1);
+        if (!cursor.atBlockEnd()) {
+            cursor.insertBlock(bodyFormat());
+            ++shift;
+        }
+    }
+    cursor.endEditBlock();
+
+    show();
+    FitPictures();
+}
+
+void MText::collectPictures()
+{
+    pictures.clear();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+            // Equal pictures side by side share one fragment.
+            for (int k = 0; k < fragment.length(); ++k)
+                pictures << fragment.position() + k;
+        }
+    }
+}
+
+void MText::FitPictures()
+{
+    collectPictures();
+    if (pictures.isEmpty()) return;
+    const int pageWidth = width();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (int position : qAsConst(pictures)) {
+        cursor.setPosition(position + 1);
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        int natural = format.property(QTextFormat::UserProperty).toInt();
+        if (natural == 0) {
+            const QString path = TextRules::localPicture(QUrl(format.name()), folder);
+            const QSize size = path.isEmpty() ? QSize() : TextRules::naturalSize(path);
+            natural = size.isValid() ? size.width() : -1;
+            format.setProperty(QTextFormat::UserProperty, natural);
+            format.setProperty(naturalHeightProperty, size.height());
+        }
+        format.setProperty(QTextFormat::ImageQuality, pictureQuality);
+        // With both sides given the layout needs no picture: only the pictures painted are decoded. An
+        // unreadable one keeps no size, and the document draws its small placeholder instead.
+        const int fitted = TextRules::fittedWidth(natural, pageWidth);
+        if (fitted > 0) {
+            format.setWidth(fitted);
+            format.setHeight(TextRules::fittedHeight(
+                QSize(natural, format.property(naturalHeightProperty).toInt()), fitted));
+        } else {
+            format.clearProperty(QTextFormat::ImageWidth);
+            format.clearProperty(QTextFormat::ImageHeight);
+        }
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+    cursor.endEditBlock();
+}
+
+QVariant MText::loadResource(int type, const QUrl& name)
+{
+    // Nothing reaches the network or the rest of the disk: only pictures of the course's pictures folder.
+    if (type != QTextDocument::ImageResource) return {};
+    const QString path = TextRules::localPicture(name, folder);
+    if (path.isEmpty()) return {};
+    return QTextBrowser::loadResource(type, QUrl::fromLocalFile(path));
+}
+
+void MText::openLink(const QUrl& url)
+{
+    if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment()) {
+        scrollToAnchor(url.fragment());
+        return;
+    }
+    if (CourseDocument::openableLink(url)) QDesktopServices::openUrl(url);
+}
+
+void MText::resizeEvent(QResizeEvent* event)
+{
+    FitPictures();
+    QTextBrowser::resizeEvent(event);
+}

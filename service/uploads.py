@@ -12,6 +12,11 @@ Routes (service host), "application/octet-stream" bodies:
     POST /  kind 50 exam start: kind | version 1 | package (12) | exam (12); no access field, the address
             carries it. Answered 200, with the header "x-wait" when start_wait is set; 400 for another shape.
 
+An accepted exam result that passes its exam (the course's contents under --root name the exam, its "mark" and
+its questions; the share of correct answers is rounded half away from zero) adds the exam's "_id" as written to
+the package's user record, courses/<lid>/user.json, which the course refresh sends back as "lcn": the service
+keeps what the user passed, as the real one does.
+
 Every such request is logged with its decoded "record": kind, version, lid, and for 110/111 access and cid;
 for 110 entry and spans ([first, last] pairs), for 111 exam, correct and answers ([question, option]
 pairs), for 50 exam. Identifiers are lower-case hexadecimal. A body that cannot be read logs its kind and
@@ -29,8 +34,12 @@ Settings (per test, see standin.py):
     start_wait      text of the "x-wait" header of exam-start answers, sent as it is; absent: no header
 """
 
+import json
 import struct
+import threading
 import time
+from pathlib import Path
+from typing import Optional
 
 VIEWING = 110
 EXAM_RESULT = 111
@@ -84,6 +93,54 @@ def read_start(body: bytes) -> dict:
     return {"kind": START, "version": body[1], "lid": body[2:14].hex(), "exam": body[14:26].hex()}
 
 
+def passed_exam(root: Path, record: dict) -> Optional[str]:
+    """The "_id" as written of the exam a decoded result passes, or None (not passed, or not in the course)."""
+    try:
+        course = json.loads((root / "courses" / record["lid"] / f"{record['cid']}.json").read_text("utf-8"))
+    except (OSError, ValueError):
+        return None
+
+    def entries(items):
+        for item in items if isinstance(items, list) else []:
+            if isinstance(item, dict):
+                yield item
+                yield from entries(item.get("items"))
+
+    for entry in entries(course.get("data") if isinstance(course, dict) else None):
+        written = entry.get("_id")
+        if entry.get("type") != "exm" or not isinstance(written, str) or written.lower() != record["exam"]:
+            continue
+        questions = entry.get("items") if isinstance(entry.get("items"), list) else []
+        settings = entry.get("exam") if isinstance(entry.get("exam"), dict) else {}
+        mark = settings.get("mark", 0) if isinstance(settings.get("mark", 0), int) else 0
+        if not questions:
+            return None
+        # Half away from zero, as the player grades.
+        percent = (2 * record["correct"] * 100 + len(questions)) // (2 * len(questions))
+        return written if percent >= mark else None
+    return None
+
+
+_user_lock = threading.Lock()
+
+
+def add_passed(root: Path, lid: str, exam: str):
+    """Appends the exam to the package's user record unless it is there."""
+    path = root / "courses" / lid / "user.json"
+    with _user_lock:
+        try:
+            user = json.loads(path.read_text("utf-8"))
+        except (OSError, ValueError):
+            user = {}
+        if not isinstance(user, dict):
+            user = {}
+        exams = user.get("exams") if isinstance(user.get("exams"), list) else []
+        if exam not in exams:
+            user["exams"] = exams + [exam]
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(json.dumps(user), "utf-8")
+
+
 def read(body: bytes) -> dict:
     """The decoded body as logged: its fields, or its kind and what is wrong with it."""
     try:
@@ -119,6 +176,10 @@ def routes(core):
         if settings.get("upload_drop"):
             return DROP
         status = int(settings.get("upload_status", 200))
+        if 200 <= status < 300 and record["kind"] == EXAM_RESULT and context.root:
+            exam = passed_exam(context.root, record)
+            if exam:
+                add_passed(context.root, record["lid"], exam)
         response = Response(status)
         if 300 <= status < 400:
             response.headers["Location"] = "http://elsewhere.velmora.test/"

@@ -8,6 +8,7 @@ import os
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 from pathlib import Path
@@ -160,6 +161,56 @@ class Uploads(unittest.TestCase):
         thread.join(30)
         self.assertEqual(held["answer"][0], 500)
         self.assertEqual([r["spans"] for r in self.logged()], [[[1, 2]], [[3, 4]]])
+
+
+def exam_result(correct, *answers, exam=EXAM):
+    return record(111, bytes.fromhex(exam) + bytes([correct]) +
+                  b"".join(bytes.fromhex(q) + bytes([o]) for q, o in answers))
+
+
+class PassedExams(unittest.TestCase):
+    """With a --root, an accepted result that passes its exam joins the package's user record."""
+
+    def setUp(self):
+        self.root = tempfile.TemporaryDirectory()
+        folder = Path(self.root.name) / "courses" / LID
+        folder.mkdir(parents=True)
+        exam = {"_id": EXAM.upper(), "type": "exm", "exam": {"mark": 67},
+                "items": [{"_id": QUESTION, "opts": ["a", "b"]}] * 3}
+        segment = {"type": "seg", "items": [exam]}
+        (folder / f"{CID}.json").write_text(json.dumps({"stamp": 1, "info": {}, "data": [segment]}))
+        self.user = folder / "user.json"
+        self.user.write_text(json.dumps({"exams": ["aaaaaaaaaaaaaaaaaaaaaaaa"], "other": 1}))
+        self.server = subprocess.Popen([sys.executable, str(SOURCE / "service" / "standin.py"), "--port", "0",
+                                        "--root", self.root.name], stdout=subprocess.PIPE, text=True)
+        self.port = int(self.server.stdout.readline().split()[1])
+
+    def tearDown(self):
+        self.server.terminate()
+        self.server.wait(10)
+        self.server.stdout.close()
+        self.root.cleanup()
+
+    post = Uploads.post
+    control = Uploads.control
+
+    def test_only_a_passing_accepted_result_is_kept_once(self):
+        # 1 of 3 is 33 %: below the mark.
+        self.assertEqual(self.post(exam_result(1, (QUESTION, 0)))[0], 200)
+        self.assertEqual(json.loads(self.user.read_text())["exams"], ["aaaaaaaaaaaaaaaaaaaaaaaa"])
+        # Refused by the settings: the service did not take it.
+        self.control("POST", "config", {"upload_status": 500})
+        self.assertEqual(self.post(exam_result(2, (QUESTION, 0)))[0], 500)
+        self.assertEqual(json.loads(self.user.read_text())["exams"], ["aaaaaaaaaaaaaaaaaaaaaaaa"])
+        # 2 of 3 rounds to 67: passed, kept as the document writes the id, once.
+        self.control("POST", "config", {"upload_status": None})
+        for _ in range(2):
+            self.assertEqual(self.post(exam_result(2, (QUESTION, 0), (QUESTION, 0)))[0], 200)
+        self.assertEqual(json.loads(self.user.read_text()),
+                         {"exams": ["aaaaaaaaaaaaaaaaaaaaaaaa", EXAM.upper()], "other": 1})
+        # An exam the course does not have changes nothing.
+        self.assertEqual(self.post(exam_result(3, exam="999999999999999999999999"))[0], 200)
+        self.assertEqual(len(json.loads(self.user.read_text())["exams"]), 2)
 
 
 class Reading(unittest.TestCase):

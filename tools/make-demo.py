@@ -63,14 +63,22 @@ OUTLINE = {
                           {"name": "End", "time": 16}]},
             {"type": "vid", "name": "Colour bars", "media": "bars.mp4", "img": "bars.png"},
             {"type": "txt", "name": "Reading: the figure", "time": 2,
-             "text": "<h2>The figure</h2><p>Every lesson file is fetched while it plays.</p>"
-                     "<p><img src=\"/img/figure.png\"></p>"},
-            {"type": "exm", "name": "Quiz", "exam": {"time": 5, "mark": 50, "wait": 1, "preq": 1},
+             "text": "<p>Every lesson file is fetched from the download hosts while it plays, and what arrives "
+                     "is kept in the course folder, so the next time the lesson starts from the disk.</p>"
+                     "<p>The figure below is drawn by FFmpeg's mandelbrot source. Pictures keep their own size "
+                     "on a wide page and shrink with a narrow one:<br>\n<img src=\"/img/figure.png\"></p>"
+                     "<p>The colour bars of the second lesson, as a still picture:</p>"
+                     "<p><img src=\"/img/bars.png\"></p>"
+                     "<pre>velmora-add package.velmora ~/Courses</pre>"
+                     "<p>More about the player on <a href=\"https://www.velmora.test/\">its web site</a>.</p>"},
+            {"type": "exm", "name": "Quiz", "exam": {"time": 5, "mark": 60, "wait": 1, "preq": 1},
              "items": [
                  {"desc": "<p>What does the player keep on disk?</p>",
                   "opts": ["The lessons it has played", "Nothing", "Only pictures"]},
                  {"desc": "<p>Which picture is this?</p>", "img": "bars.png",
                   "opts": ["Colour bars", "A landscape", "A portrait", "Text"]},
+                 {"desc": "<p>What must you do before the lessons after the quiz open?</p>",
+                  "opts": ["Pass the quiz", "Nothing", "Restart the player"]},
              ]},
             {"type": "seg", "name": "After the quiz"},
             {"type": "vid", "name": "Counting", "media": "counter.mp4"},

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QScroller>
 #include <QTemporaryDir>
@@ -88,6 +89,13 @@ void TestText::initTestCase()
     QVERIFY(QDir().mkpath(folder));
     picture(QStringLiteral("wide.png"), 2000);
     picture(QStringLiteral("small.png"), 300);
+    QImage outside(50, 50, QImage::Format_RGB32);
+    outside.fill(Qt::red);
+    QVERIFY(outside.save(course.filePath(QStringLiteral("outside.png"))));
+    QFile style(QDir(folder).filePath(QStringLiteral("style.css")));
+    QVERIFY(style.open(QIODevice::WriteOnly));
+    style.write("p {color: red}");
+    style.close();
     QFile broken(QDir(folder).filePath(QStringLiteral("broken.png")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
@@ -216,9 +224,9 @@ void TestText::unreadableAndForeignPictures()
     MText page;
     page.SetFolder(folder);
     page.resize(800, 600);
-    page.Show(
-        entry(QStringLiteral("<p><img src=\"/img/broken.png\"><img src=\"/img/missing.png\">"
-                             "<img src=\"http://127.0.0.1:9/remote.png\"><img src=\"/etc/hostname\"></p>")));
+    page.Show(entry(
+        QStringLiteral("<p><img src=\"/img/broken.png\"><img src=\"/img/missing.png\">"
+                       "<img src=\"http://127.0.0.1:9/remote.png\"><img src=\"/img/../outside.png\"></p>")));
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(page.Pictures().size(), 4);
@@ -228,18 +236,30 @@ void TestText::unreadableAndForeignPictures()
         QVERIFY(!pictureFormat(page, i).hasProperty(QTextFormat::ImageHeight));
     }
     page.grab();
-    // Only the pictures folder is read; nothing else is loaded from anywhere.
-    QVERIFY(page.loadResource(QTextDocument::ImageResource,
-                              QUrl::fromLocalFile(QDir(folder).filePath("wide.png")))
-                .isValid());
-    QVERIFY(!page.loadResource(QTextDocument::ImageResource,
-                               QUrl(QStringLiteral("http://127.0.0.1:9/remote.png")))
-                 .isValid());
-    QVERIFY(!page.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(course.filePath("x.png")))
-                 .isValid());
-    QVERIFY(!page.loadResource(QTextDocument::StyleSheetResource,
-                               QUrl::fromLocalFile(QDir(folder).filePath("a.css")))
-                 .isValid());
+    // Only the pictures folder is read; nothing else is loaded from anywhere, not even by the document's
+    // own fall-back to local files.
+    // A refused picture is the 16-pixel placeholder; a shown one has its own size.
+    const auto loaded = [&page](int type, const QUrl& url) {
+        const QVariant r = page.document()->resource(type, url);
+        QImage picture = qvariant_cast<QImage>(r);
+        if (picture.isNull()) picture = qvariant_cast<QPixmap>(r).toImage();
+        if (picture.isNull()) picture = QImage::fromData(qvariant_cast<QByteArray>(r));
+        return picture.width() > 16;
+    };
+    const int image = QTextDocument::ImageResource;
+    QVERIFY(loaded(image, QUrl::fromLocalFile(QDir(folder).filePath("wide.png"))));
+    QVERIFY(loaded(image, QUrl(QDir(folder).filePath("wide.png"))));
+    QVERIFY(!loaded(image, QUrl(QStringLiteral("http://127.0.0.1:9/remote.png"))));
+    QVERIFY(!loaded(image, QUrl(course.filePath(QStringLiteral("outside.png")))));
+    QVERIFY(!loaded(image, QUrl::fromLocalFile(course.filePath(QStringLiteral("outside.png")))));
+    QVERIFY(!loaded(image, QUrl(QDir(folder).filePath("../outside.png"))));
+    // Nor any other kind of resource, such as a style sheet the page links to.
+    QVERIFY(page.document()
+                ->resource(QTextDocument::StyleSheetResource,
+                           QUrl::fromLocalFile(QDir(folder).filePath("style.css")))
+                .toString()
+                .trimmed()
+                .isEmpty());
 }
 
 void TestText::onlyWebAndMailLinksOpen()

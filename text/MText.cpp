@@ -4,6 +4,8 @@
 #include "text/TextRules.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QImage>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QScroller>
@@ -45,9 +47,7 @@ MText::MText(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &MText::openLink);
-    document()->setUndoRedoEnabled(false);
-    document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
-    document()->setDocumentMargin(20);
+    replaceDocument(newDocument());
 
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
     QScroller* scroller = QScroller::scroller(viewport());
@@ -64,14 +64,35 @@ void MText::SetFolder(const QString& picturesFolder)
     folder = picturesFolder;
 }
 
+QTextDocument* MText::newDocument()
+{
+    // Its parent is the page, so its pictures load through loadResource below.
+    auto* document = new QTextDocument(this);
+    document->setUndoRedoEnabled(false);
+    document->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
+    document->setDocumentMargin(20);
+    return document;
+}
+
+void MText::replaceDocument(QTextDocument* next)
+{
+    // The browser deletes the document it made itself; the ones made here go here.
+    QTextDocument* old = document();
+    QTextDocument* ours = old && old->parent() == this ? old : nullptr;
+    setDocument(next);
+    delete ours;
+}
+
 void MText::Show(const CourseEntry& entry)
 {
-    pictures.clear();
-    setHtml(QStringLiteral("<h2 style='text-align: center;'>") + entry.title.toLower().toHtmlEscaped() +
-            QStringLiteral("</h2>") + TextRules::dropBreaks(entry.html));
-    collectPictures();
+    // The document is arranged and its pictures sized before the page shows it: laid out with sizes
+    // missing, every picture would be decoded only to learn its size.
+    QTextDocument* next = newDocument();
+    next->setHtml(QStringLiteral("<h2 style='text-align: center;'>") + entry.title.toLower().toHtmlEscaped() +
+                  QStringLiteral("</h2>") + TextRules::dropBreaks(entry.html));
+    collectPictures(next);
 
-    QTextCursor cursor(document());
+    QTextCursor cursor(next);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(bodyFormat());
@@ -98,14 +119,15 @@ void MText::Show(const CourseEntry& entry)
     }
     cursor.endEditBlock();
 
+    fitPictures(next);
+    replaceDocument(next);
     show();
-    FitPictures();
 }
 
-void MText::collectPictures()
+void MText::collectPictures(const QTextDocument* document)
 {
     pictures.clear();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
@@ -118,10 +140,15 @@ void MText::collectPictures()
 
 void MText::FitPictures()
 {
-    collectPictures();
+    fitPictures(document());
+}
+
+void MText::fitPictures(QTextDocument* document)
+{
+    collectPictures(document);
     if (pictures.isEmpty()) return;
     const int pageWidth = width();
-    QTextCursor cursor(document());
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
     for (int position : qAsConst(pictures)) {
         cursor.setPosition(position + 1);
@@ -156,10 +183,29 @@ void MText::FitPictures()
 QVariant MText::loadResource(int type, const QUrl& name)
 {
     // Nothing reaches the network or the rest of the disk: only pictures of the course's pictures folder.
-    if (type != QTextDocument::ImageResource) return {};
+    // A refused resource is an empty one and a refused picture the small placeholder, never a missing one:
+    // the document and its picture drawing would look for a missing one on the disk themselves.
+    // (Qt counts an empty text as missing; a blank is nothing to render.)
+    if (type != QTextDocument::ImageResource) return QStringLiteral(" ");
     const QString path = TextRules::localPicture(name, folder);
-    if (path.isEmpty()) return {};
-    return QTextBrowser::loadResource(type, QUrl::fromLocalFile(path));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return placeholder();
+    // An unreadable picture of the folder turns into the placeholder where it is drawn.
+    return file.readAll();
+}
+
+QImage MText::placeholder()
+{
+    // The picture Qt's own documents show for a picture they cannot find.
+    static const QImage image = [] {
+        QImage missing(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (missing.isNull()) {
+            missing = QImage(16, 16, QImage::Format_ARGB32);
+            missing.fill(QColor(0xCC, 0xCC, 0xCC));
+        }
+        return missing;
+    }();
+    return image;
 }
 
 void MText::openLink(const QUrl& url)

@@ -2,6 +2,7 @@
 
 #include "library/CourseContents.h"
 
+#include <QImage>
 #include <QTextBrowser>
 #include <QVector>
 
@@ -31,8 +32,13 @@ protected:
 
 private:
     void openLink(const QUrl& url);
+    // What a picture that cannot or may not be shown looks like.
+    static QImage placeholder();
+    QTextDocument* newDocument();
+    void replaceDocument(QTextDocument* next);
     // Reads where the pictures stand now: every change of the document may move, split or join fragments.
-    void collectPictures();
+    void collectPictures(const QTextDocument* document);
+    void fitPictures(QTextDocument* document);
 
     QString folder;
     QVector<int> pictures;

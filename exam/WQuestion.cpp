@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,4 +89,12 @@ void WQuestion::ClearAnswer()
 int WQuestion::Chosen() const
 {
     return answers->checkedId();
+}
+
+void WQuestion::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

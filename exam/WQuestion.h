@@ -26,6 +26,10 @@ public:
     QButtonGroup* Answers() const { return answers; }
     LImage* Image() const { return image; }
 
+protected:
+    // Draws the style sheet's border between questions, which a plain widget subclass leaves out.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QByteArray id;
     QButtonGroup* answers;

@@ -294,6 +294,12 @@ void TestText::pageSettings()
     QVERIFY(page.actions().isEmpty());
     QVERIFY(QScroller::hasScroller(page.viewport()));
     QCOMPARE(page.document()->documentMargin(), 20.0);
+    // Every shown document keeps the page's font.
+    QFont font = page.font();
+    font.setPointSize(font.pointSize() + 3);
+    page.setFont(font);
+    page.Show(entry(QStringLiteral("<p>Body</p>")));
+    QCOMPARE(page.document()->defaultFont(), font);
     QCOMPARE(page.document()->defaultStyleSheet(), QStringLiteral("pre {white-space: normal}"));
 }
 

@@ -68,6 +68,9 @@ QTextDocument* MText::newDocument()
 {
     // Its parent is the page, so its pictures load through loadResource below.
     auto* document = new QTextDocument(this);
+    // The page's own font (its style sheet's too), as the document a browser makes for itself has.
+    ensurePolished();
+    document->setDefaultFont(font());
     document->setUndoRedoEnabled(false);
     document->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
     document->setDocumentMargin(20);
@@ -215,6 +218,12 @@ void MText::openLink(const QUrl& url)
         return;
     }
     if (CourseDocument::openableLink(url)) QDesktopServices::openUrl(url);
+}
+
+void MText::changeEvent(QEvent* event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::FontChange) document()->setDefaultFont(font());
 }
 
 void MText::resizeEvent(QResizeEvent* event)

@@ -47,6 +47,21 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     xdotool mousemove 810 281 click 1; sleep 1  # the segment behind the quiz
     xdotool mousemove 810 318 click 1; sleep 2  # its first lesson, locked until the quiz is passed
     shot locked
+    xdotool mousemove 700 194 click 1; sleep 1  # the reading
+    xdotool mousemove 300 590; sleep 5
+    shot text
+    xdotool mousemove 700 229 click 1; sleep 1  # the quiz
+    xdotool mousemove 300 590; sleep 5
+    shot exam
+    xdotool mousemove 273 180 click 1; sleep 1  # Start exam
+    xdotool mousemove 300 590; sleep 5
+    shot exam-running
+    # Ended without answers: failed, with the retake wait. (The passed page, en-exam-passed.png and
+    # fa-exam-passed.png, needs the right options clicked where the shuffle put them: taken by hand.)
+    xdotool mousemove 300 400; for _ in $(seq 15); do xdotool click 5; done; sleep 0.5
+    xdotool mousemove 275 553 click 1; sleep 1
+    xdotool mousemove 300 590; sleep 4
+    shot exam-failed
     # The quiz passed, as the service says at the next opening: the lessons behind it open.
     passed=$(/usr/bin/python3 -c "import json,glob; print(json.dumps([e['_id'] for f in glob.glob('$top/.demo/root/courses/*/*.json') \
 if not f.endswith('user.json') for e in json.load(open(f))['data'] if e.get('type') == 'exm']))")

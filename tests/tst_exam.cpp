@@ -155,6 +155,7 @@ private slots:
     void onlineStartAsksTheService();
     void resultsReachTheServiceAndPassingUnlocks();
     void attemptCannotBeLeft();
+    void resultRefusedReachesTheServiceAfterARestart();
 
 private:
     void startService(const QJsonObject& settings = {});
@@ -781,6 +782,44 @@ void TestExam::attemptCannotBeLeft()
     QVERIFY(page->isHidden());
     win.CloseCourse();
     QVERIFY(!win.CourseOpen());
+}
+
+void TestExam::resultRefusedReachesTheServiceAfterARestart()
+{
+    const QJsonObject exam{{"_id", examId},
+                           {"type", "exm"},
+                           {"stat", 1},
+                           {"name", "Quiz"},
+                           {"exam", QJsonObject{{"mark", 50}}},
+                           {"items", QJsonArray{question(1)}}};
+    serveCourse(QJsonArray{exam});
+    // The service takes nothing during the first session.
+    startService({{"refresh_crs", "never"}, {"upload_status", 500}});
+    {
+        Win win;
+        openCourse(win);
+        const CourseEntry entry = win.Side()->Contents()->Contents().entries.at(0);
+        win.OpenEntry(entry);
+        MExam* page = win.Main()->Exam();
+        page->StartButton()->Clicked();
+        answer(*page, {0});
+        page->EndButton()->Clicked();
+        QTRY_VERIFY(!examResults().isEmpty());
+        // Refused: kept for the next start.
+        QCOMPARE(uploadRows(), 1);
+        // Passed here all the same: the user record says so at once.
+        QVERIFY(UserRecords::Load(lid).value("exams").toArray().contains(examId));
+    }
+    QVERIFY(service->configure({{"upload_status", QJsonValue()}}));
+    QVERIFY(service->reset());
+    QVERIFY(service->configure({{"refresh_crs", "never"}}));
+    Win win;
+    // Sent again at start-up, before any course opens, and taken this time.
+    QTRY_COMPARE(uploadRows(), 0);
+    const QJsonArray results = examResults();
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.at(0).toObject().value("exam").toString(), examId);
+    QCOMPARE(results.at(0).toObject().value("correct").toInt(), 1);
 }
 
 QTEST_MAIN(TestExam)

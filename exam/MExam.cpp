@@ -62,6 +62,20 @@ void MExam::SetFolder(const QDir& value)
     folder = value;
 }
 
+void MExam::Forget()
+{
+    if (running) return;
+    timer->hide();
+    if (content) takeWidget()->deleteLater();
+    content = questionsBox = nullptr;
+    endButton = startButton = nullptr;
+    connectionError = timeOver = result = retake = nullptr;
+    attemptTimer = retakeTimer = nullptr;
+    questions.clear();
+    asking = false;
+    hasExam = false;
+}
+
 void MExam::SetClock(const std::function<qint64()>& value)
 {
     clock = value;

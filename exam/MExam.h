@@ -28,6 +28,8 @@ public:
     // The answer to the start request of the exam examId: the network error (0 for none) and the seconds the
     // service says are left to wait. Ignored unless that exam is still the one shown and asking.
     void Answered(const QByteArray& examId, int error, int wait);
+    // A course is opening: the page forgets the exam it showed, whose questions may have changed since.
+    void Forget();
     // Seconds since 1970 as the page reads them (tests set their own clock).
     void SetClock(const std::function<qint64()>& clock);
 

@@ -86,6 +86,7 @@ void WMain::OpenCourse(const QString& courseFolder, const QString& name)
 {
     const QString pictures = CourseDocument::picturesFolder(courseFolder);
     picture->SetFolder(QDir(pictures));
+    examPage->Forget();
     examPage->SetFolder(QDir(pictures));
     textPage->SetFolder(pictures);
     coursePicture = name;

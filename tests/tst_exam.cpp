@@ -447,6 +447,13 @@ void TestExam::reopeningClearsAnswersAndKeepsTheResult()
     QVERIFY(page.Result()->isVisibleTo(&page));
     QCOMPARE(page.Result()->text(), result);
 
+    // After the course opened again the exam starts afresh.
+    page.Forget();
+    page.Show(exam);
+    QVERIFY(page.Content() != content);
+    QVERIFY(page.Result()->isHidden());
+    content = page.Content();
+
     // Another exam gets a page of its own.
     CourseEntry other = exam;
     other.id = QByteArray::fromHex("e00000000000000000000002");

@@ -458,8 +458,9 @@ void TestPlayerWindow::redownloadFetchesTheFileAgain()
     win->Main()->Error()->RedownloadButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(win->Run() > run, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 15000);
+    // The run reports itself playing as it starts, before its first request need have arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(!downloadRequests().isEmpty(), 10000);
     const QJsonArray downloads = downloadRequests();
-    QVERIFY(!downloads.isEmpty());
     // The first request starts at the beginning of the file: nothing of the old one was kept.
     const QString first = downloads.at(0).toObject().value(QStringLiteral("query_string")).toString();
     QVERIFY2(first.contains(QLatin1String("bytes=0")), qPrintable(first));

@@ -77,7 +77,7 @@ void Downloader::SetMessage(const QString& text)
 
 qint64 Downloader::FullLength() const
 {
-    return MediaFile::headerLength(kind) + mediaSize;
+    return MediaFile::completeLength(kind, mediaSize);
 }
 
 bool Downloader::Prepare(const QString& fileName, qint64 size, int hostMask)
@@ -96,7 +96,7 @@ bool Downloader::Prepare(const QString& fileName, qint64 size, int hostMask)
         if (length > 0) {
             char first = 0;
             headerKind =
-                file->seek(0) && file->read(&first, 1) == 1 ? int(static_cast<signed char>(first)) : 0;
+                file->seek(0) && file->read(&first, 1) == 1 ? MediaFile::storedKind(length, first) : 0;
         }
     }
     if (!MediaFile::isKnownKind(headerKind)) throw EX(581, 0);

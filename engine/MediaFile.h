@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 // Layout rules of a media file: a header whose first byte is its kind, then the media stream.
 namespace MediaFile {
@@ -22,6 +22,19 @@ constexpr bool isKnownKind(int kind)
 constexpr int headerLength(int kind)
 {
     return isKnownKind(kind) ? (kind % 2 == 0 ? 186 : 184) : 0;
+}
+
+// The kind a stored file continues with: its first byte as a signed number; an empty file is asked for as
+// the current kind.
+constexpr int storedKind(qint64 length, char firstByte)
+{
+    return length == 0 ? currentKind : int(static_cast<signed char>(firstByte));
+}
+
+// A file is complete once it holds its header and every media byte; anything beyond belongs to no file.
+constexpr qint64 completeLength(int kind, qint64 mediaSize)
+{
+    return headerLength(kind) + mediaSize;
 }
 
 // Offset of the package identifier in the header (the entry identifier follows it), or -1 when the kind

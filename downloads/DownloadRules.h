@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The rules of the download list and of its window on the settings page, apart from the widgets and the
+// worker, so tables can check them with any clock.
+namespace DownloadRules {
+
+// Result codes of a job besides the HTTP statuses the service refuses with.
+enum Result
+{
+    Interrupted = -1,
+    Progress = 0,
+    NoSpace = 1,
+    OpenFailed = 2,
+    WriteFailed = 3,
+    // The entry's course is no longer in the library, so there is no folder to write to.
+    CourseMissing = 4,
+    AccountLimited = 498,
+    AccessRefused = 499
+};
+
+struct WindowCheck
+{
+    bool inWindow = false;
+    // When the window is to be checked again: a second past its next edge.
+    qint64 timerMs = 0;
+};
+
+// Whether now lies inside the window from "from":00 until "till":00 (24 = midnight at the day's end).
+WindowCheck checkWindow(const QDateTime& now, int from, int till);
+
+// "http%1://dl%2.<domain>/<lid>/<access>/<cid>/<mid>[L].orvo": %1 is the scheme's suffix, %2 the server.
+QString addressTemplate(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low);
+
+// One request: plain HTTP on even retries, HTTPS on odd ones, with the query the service reads.
+QString requestAddress(const QString& addressTemplate, int kind, int server, int retry, qint64 bytes);
+
+// The entry's tool tip for a result code; empty for the codes that have none.
+QString resultToolTip(int code, int detail);
+
+// The percentage an entry shows, rounded toward zero.
+int percent(double fraction);
+
+// The hours "Till" offers once "From" is from: from + 1 to 24.
+QStringList tillHours(int from);
+// The window's end after "From" changed: the stored end unless it no longer lies after the start (or lies
+// past midnight).
+int tillFor(int from, int storedTill);
+
+// "Auto" stores 0, every other item its number.
+int sampleRateValue(const QString& item);
+
+} // namespace DownloadRules

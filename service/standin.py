@@ -15,6 +15,8 @@ content service. Routing uses the kind of host, the method and the path (see ROU
 
 Routes:
     GET /player/ (service host)   version check: the "version" text, default "33-33"
+    CONNECT <host>:<port>         refused with 502: no host here speaks TLS, so an HTTPS request sent through
+                                  this proxy fails as a network error
 
 A route is a handler (request, context) -> Response or DROP plus one line in ROUTES; the context carries
 the settings as they were when the request arrived, the --root folder, consume(key), which counts down
@@ -373,7 +375,15 @@ class StandInHandler(BaseHTTPRequestHandler):
             return
         self._send(response)
 
-    do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_OPTIONS = do_CONNECT = _dispatch
+    do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_OPTIONS = _dispatch
+
+    def do_CONNECT(self):
+        """No host here speaks TLS: a tunnel is refused, so a client's HTTPS attempt through this proxy fails
+        as a network error (logged like any request, with the method CONNECT)."""
+        request = self._request(b"")
+        if request is not None:
+            self.server.log.add(request)
+        self._send(Response.text("no TLS tunnels here\n", 502), close=True)
 
     def _read_body(self) -> Optional[bytes]:
         if "chunked" in self.headers.get("Transfer-Encoding", "").lower():

@@ -109,6 +109,16 @@ class DownloadHosts(unittest.TestCase):
         self.assertEqual(log[0]["host"], "dl11.velmora.test")
         self.assertEqual(log[0]["query"], {"bytes": ["5"], "r": ["2"], "f": ["1"], "v": ["33"]})
 
+    def test_tls_tunnel_is_refused_and_logged(self):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        self.addCleanup(connection.close)
+        connection.request("CONNECT", "dl1.velmora.test:443")
+        answer = connection.getresponse()
+        self.assertEqual(answer.status, 502)
+        answer.read()
+        logged = self.control("GET", "log")
+        self.assertEqual([(e["method"], e["host"]) for e in logged], [("CONNECT", "dl1.velmora.test")])
+
     def test_redirect_hosts(self):
         self.control("POST", "config", {"dl_redirect_hosts": [3], "dl_redirect_status": 305})
         redirected = self.get(host=3)

@@ -408,6 +408,10 @@
         <source>DL Limited.</source>
         <translation>لا يمكن الوصول إلى هذا المحتوى لأحد الأسباب التالية: عدم اجتياز الاختبار المطلوب مسبقًا، أو عدم سداد الأقساط، أو غير ذلك... تواصل مع الدعم لمزيد من المعلومات.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>لم تعد دورة هذا الملف في المكتبة، لذا لا يوجد مجلد لحفظه فيه.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

@@ -408,6 +408,10 @@
         <source>DL Limited.</source>
         <translation>It is not possible to access this article due to one of the reasons of not passing the prerequisite exam, not paying the installments or... Contact support for more information.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>The course of this file is no longer in the library, so there is no folder to save it in.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

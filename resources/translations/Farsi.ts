@@ -408,6 +408,10 @@
         <source>DL Limited.</source>
         <translation>دسترسی به این مطلب به یکی از این دلایل ممکن نیست: نگذراندن آزمون پیش‌نیاز، پرداخت نکردن اقساط یا... برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>دوره‌ی این فایل دیگر در کتابخانه نیست، پس پوشه‌ای برای ذخیره‌ی آن وجود ندارد.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

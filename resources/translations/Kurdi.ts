@@ -408,6 +408,10 @@
         <source>DL Limited.</source>
         <translation>دەستگەیشتن بەم بابەتە ئەستەمە بەهۆی یەکێک لەم هۆکارانە: تێنەپەڕاندنی تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان... بۆ زانیاری زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>خولی ئەم فایلە چیتر لە کتێبخانەدا نییە، بۆیە هیچ بوخچەیەک بۆ پاشەکەوتکردنی نییە.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

@@ -141,6 +141,11 @@ void Decoder::SetGain(double factor)
     gainChanged = true;
 }
 
+void Decoder::SetAmplify(int aamp)
+{
+    amplify = aamp;
+}
+
 void Decoder::SetViewSize(int width, int height)
 {
     viewWidth = width;
@@ -435,6 +440,8 @@ void Decoder::ApplyCommands()
         }
     }
     if (gainChanged.exchange(false) && audioGraph.graph) {
+        const int chosen = amplify.exchange(-1);
+        if (chosen >= 0) settings.aamp = chosen;
         const double factor = Graphs::VolumeFactor(settings.aamp, gain);
         const int result = avfilter_graph_send_command(audioGraph.graph, "avolume", "volume",
                                                        Graphs::Number(factor).constData(), nullptr, 0, 0);

@@ -50,6 +50,8 @@ public:
     bool SetPlaying(int mode);
     void SetRate(double factor);
     void SetGain(double factor);
+    // The amplification chosen while a run plays; it joins the volume at the next volume change.
+    void SetAmplify(int aamp);
     void SetViewSize(int width, int height);
 
     int PendingOpens() const { return pendingOpens.load(); }
@@ -128,6 +130,7 @@ private:
     std::atomic<bool> sizeChanged{false};
     std::atomic<bool> rateChanged{false};
     std::atomic<bool> gainChanged{false};
+    std::atomic<int> amplify{-1}; // -1: none chosen during this run
     // noSeek, then seekClaimed while the claimer writes target and flags, then seekPending until performed:
     // no other thread writes them meanwhile, and the engine reads them only once they are complete.
     enum SeekState

@@ -130,6 +130,15 @@ int Player::deviceIndex(const QStringList& realms, const QStringList& names, con
     return index;
 }
 
+QStringList Player::OutputDeviceNames()
+{
+    QStringList names;
+    for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
+        if (d.realm() == QLatin1String("default") && !names.contains(d.deviceName())) names << d.deviceName();
+    }
+    return names;
+}
+
 int Player::periodsToWrite(qint64 fifoBytes, qint64 freeBytes, int periodBytes)
 {
     if (periodBytes <= 0 || fifoBytes <= 0 || freeBytes <= 0) return 0;

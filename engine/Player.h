@@ -84,6 +84,8 @@ public:
     // Index of the device to use among the available ones: the one in realm "default" named `adevice`
     // (the last such), else -1 for the system default.
     static int deviceIndex(const QStringList& realms, const QStringList& names, const QString& adevice);
+    // The output devices the user can choose by name: those of realm "default", each name once.
+    static QStringList OutputDeviceNames();
     // How many whole periods may be written now: limited by what the FIFO holds and the device takes.
     static int periodsToWrite(qint64 fifoBytes, qint64 freeBytes, int periodBytes);
     // Milliseconds until a device playing bytesPerSecond has room for a period, from 1 up to a limit that

@@ -1,0 +1,319 @@
+#include "settings/SSettings.h"
+
+#include "BuildProfile.h"
+#include "app/Service.h"
+#include "downloads/DownloadRules.h"
+#include "downloads/SDownloads.h"
+#include "engine/Player.h"
+#include "player/WSlider.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+constexpr int lastFromHour = 23;
+constexpr int bufferLabelWidth = 70;
+// The page offers one less than the stored maximum, as the store's clamp allows 100.
+constexpr int largestBuffer = 99;
+const char* const sampleTypes[] = {"Auto", "Float", "Int16", "Int32", "UInt8"};
+const char* const sampleRates[] = {"Auto",  "48000", "44100", "32000", "24000",
+                                   "22050", "16000", "12000", "11025", "8000"};
+const char* const defaultDevice = "Default Output Device";
+
+// The record's field behind each check box; stored as 0 or 1 whether the field is a flag or a number.
+bool flag(const Settings& s, const QString& key)
+{
+    if (key == QLatin1String("pcont")) return s.pcont;
+    if (key == QLatin1String("ppause")) return s.ppause;
+    if (key == QLatin1String("vlow")) return s.vlow;
+    if (key == QLatin1String("vgpu")) return s.vgpu;
+    if (key == QLatin1String("amono")) return s.amono != 0;
+    return s.aamp != 0;
+}
+
+void setFlag(Settings& s, const QString& key, bool on)
+{
+    if (key == QLatin1String("pcont")) s.pcont = on;
+    if (key == QLatin1String("ppause")) s.ppause = on;
+    if (key == QLatin1String("vlow")) s.vlow = on;
+    if (key == QLatin1String("vgpu")) s.vgpu = on;
+    if (key == QLatin1String("amono")) s.amono = on ? 1 : 0;
+    if (key == QLatin1String("aamp")) s.aamp = on ? 1 : 0;
+}
+
+QString bufferText(int value)
+{
+    return SSettings::tr("Buffer") + QLatin1Char(' ') + QString::number(value) + QStringLiteral("MB");
+}
+} // namespace
+
+SSettings::SSettings(SDownloads* downloadList, QWidget* parent) : WPane(parent), downloads(downloadList)
+{
+    Title()->setText(tr("Settings"));
+    helpButton = new BButton(QStringLiteral("help"), tr("Settings Help"), 18, 30);
+    rowLayout->addWidget(helpButton);
+    connect(helpButton, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(Service::HelpUrl(QStringLiteral("setting")))); });
+
+    auto* form = new QFormLayout(Content());
+    form->setContentsMargins(15, 15, 15, 15);
+    form->setHorizontalSpacing(15);
+    form->setVerticalSpacing(10);
+    form->setLabelAlignment(Qt::AlignLeft);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    InitGeneral(form);
+    InitNight(form);
+    InitNetwork(form);
+    InitVideo(form);
+    InitAudio(form);
+    InitActions(form);
+}
+
+QLabel* SSettings::section(QFormLayout* form, const QString& text, bool first)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("sect"));
+    label->setContentsMargins(0, first ? 0 : 15, 0, 5);
+    form->addRow(label);
+    return label;
+}
+
+QCheckBox* SSettings::checkBox(QFormLayout* form, const QString& text, const QString& key)
+{
+    auto* box = new QCheckBox(text);
+    box->setChecked(flag(Settings::get(), key));
+    connect(box, &QCheckBox::clicked, this, [key](bool on) {
+        Settings& settings = Settings::get();
+        setFlag(settings, key, on);
+        settings.SaveInt(key, on ? 1 : 0);
+    });
+    form->addRow(box);
+    checks.insert(key, box);
+    return box;
+}
+
+QComboBox* SSettings::comboBox()
+{
+    auto* list = new QComboBox;
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return list;
+}
+
+void SSettings::InitGeneral(QFormLayout* form)
+{
+    section(form, tr("General Settings"), true);
+    language = comboBox();
+    language->addItems(QString::fromUtf8(Profile::Languages).split(QLatin1Char('&')));
+    language->setCurrentText(Settings::get().plang);
+    // Connected after the stored item is set: only the user's choice stores and asks.
+    connect(language, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        Settings::get().SaveLanguage(name);
+        auto* dialog = new WDialog(this);
+        dialog->Button(tr("Later"));
+        dialog->Button(tr("Restart"), [this] { restart(); });
+        dialog->Message(tr("Language Change Restart."), true);
+    });
+    form->addRow(tr("Language"), language);
+    checkBox(form, tr("Continue Playback"), QStringLiteral("pcont"));
+    checkBox(form, tr("Pause on Focus Lost"), QStringLiteral("ppause"));
+}
+
+void SSettings::restart()
+{
+    QProcess::startDetached(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, {});
+    QCoreApplication::quit();
+}
+
+void SSettings::InitNight(QFormLayout* form)
+{
+    section(form, tr("Night Download"));
+    fromList = comboBox();
+    fromList->addItem(tr("Off"));
+    for (int hour = 0; hour <= lastFromHour; ++hour)
+        fromList->addItem(QString::number(hour));
+    tillList = comboBox();
+    tillList->addItem(tr("Off"));
+    tillList->setEnabled(false);
+    form->addRow(tr("From"), fromList);
+    form->addRow(tr("Till"), tillList);
+
+    // Item 0 is "Off" in every language; the hours follow from item 1.
+    connect(fromList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { fromChanged(fromList->itemText(index)); });
+    connect(tillList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index < 0) return;
+        Settings& settings = Settings::get();
+        settings.dltill = tillList->itemText(index).toInt();
+        settings.SaveInt(QStringLiteral("dltill"), settings.dltill);
+        downloads->Window(nightFrom, settings.dltill);
+    });
+    const int stored = Settings::get().dlfrom;
+    // A stored hour the list does not offer keeps the window off, as "Off" shows.
+    if (stored < 0 || stored > lastFromHour) {
+        nightFrom = -1;
+        downloads->Window(-1, 0);
+    } else {
+        fromList->setCurrentIndex(stored + 1);
+    }
+
+    auto* warning = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"));
+    warning->setWordWrap(true);
+    form->addRow(warning);
+}
+
+void SSettings::fromChanged(const QString& text)
+{
+    Settings& settings = Settings::get();
+    const bool on = fromList->currentIndex() > 0;
+    const int from = on ? text.toInt() : -1;
+    settings.dlfrom = from;
+    settings.SaveInt(QStringLiteral("dlfrom"), from);
+    tillList->setEnabled(on);
+    if (!on) {
+        nightFrom = -1;
+        downloads->Window(-1, 0);
+        return;
+    }
+    const QSignalBlocker quiet(tillList);
+    tillList->clear();
+    tillList->addItems(DownloadRules::tillHours(from));
+    const int till = DownloadRules::tillFor(from, settings.dltill);
+    settings.dltill = till;
+    settings.SaveInt(QStringLiteral("dltill"), till);
+    tillList->setCurrentText(QString::number(till));
+    nightFrom = from;
+    downloads->Window(from, till);
+}
+
+void SSettings::InitNetwork(QFormLayout* form)
+{
+    section(form, tr("Network Settings"));
+    Settings& settings = Settings::get();
+    const int value = std::min(settings.pcache, largestBuffer);
+    bufferLabel = new QLabel(bufferText(value));
+    bufferLabel->setFixedWidth(bufferLabelWidth);
+    buffer = new WSlider(1, largestBuffer, value);
+    buffer->setOrientation(Qt::Horizontal);
+    const auto store = [this] {
+        Settings& s = Settings::get();
+        s.pcache = buffer->value();
+        s.SaveInt(QStringLiteral("pcache"), s.pcache);
+    };
+    connect(buffer, &QSlider::valueChanged, this, [this, store](int now) {
+        bufferLabel->setText(bufferText(now));
+        // A drag stores on release; a click or a key moves the value without a release to wait for.
+        if (!buffer->isSliderDown()) store();
+    });
+    connect(buffer, &QSlider::sliderReleased, this, store);
+    form->addRow(bufferLabel, buffer);
+    checkBox(form, tr("Download Low Complexity File"), QStringLiteral("vlow"));
+}
+
+void SSettings::InitVideo(QFormLayout* form)
+{
+    section(form, tr("Video Settings"));
+    checkBox(form, tr("Render Video Using GPU"), QStringLiteral("vgpu"));
+    auto* group = new QWidget;
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(25);
+    quality = new QButtonGroup(this);
+    const QString names[] = {tr("High"), tr("Medium"), tr("Low")};
+    for (int level = 1; level <= 3; ++level) {
+        auto* button = new QRadioButton(names[level - 1]);
+        quality->addButton(button, level);
+        row->addWidget(button);
+        if (level == Settings::get().vquality) button->setChecked(true);
+    }
+    row->addStretch(1);
+    connect(quality, &QButtonGroup::idToggled, this, [](int level, bool checked) {
+        if (!checked) return;
+        Settings& settings = Settings::get();
+        settings.vquality = level;
+        settings.SaveInt(QStringLiteral("vquality"), level);
+    });
+    form->addRow(tr("Quality"), group);
+}
+
+void SSettings::InitAudio(QFormLayout* form)
+{
+    section(form, tr("Audio Settings"));
+    Settings& settings = Settings::get();
+
+    device = comboBox();
+    // Shown in the user's language, stored in the program's: the engine knows the default by this name.
+    device->addItem(tr("Default Output Device"), QString::fromLatin1(defaultDevice));
+    for (const QString& name : Player::OutputDeviceNames())
+        device->addItem(name, name);
+    const int stored = device->findData(settings.adevice);
+    if (stored >= 0) device->setCurrentIndex(stored);
+    connect(device, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        Settings& s = Settings::get();
+        s.adevice = device->itemData(index).toString();
+        s.Save(QStringLiteral("adevice"), s.adevice.toUtf8());
+    });
+    form->addRow(tr("Device"), device);
+
+    sampleType = comboBox();
+    for (const char* type : sampleTypes) {
+        const QString text = QString::fromLatin1(type);
+        sampleType->addItem(text == QLatin1String("Auto") ? tr("Auto") : text, text);
+    }
+    sampleType->setCurrentIndex(std::max(0, sampleType->findData(settings.asample)));
+    connect(sampleType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        Settings& s = Settings::get();
+        s.asample = sampleType->itemData(index).toString();
+        s.Save(QStringLiteral("asample"), s.asample.toUtf8());
+    });
+    form->addRow(tr("Sample Type"), sampleType);
+
+    sampleRate = comboBox();
+    for (const char* rate : sampleRates) {
+        const QString text = QString::fromLatin1(rate);
+        sampleRate->addItem(text == QLatin1String("Auto") ? tr("Auto") : text, text);
+    }
+    const QString rateItem = settings.arate == 0 ? QStringLiteral("Auto") : QString::number(settings.arate);
+    sampleRate->setCurrentIndex(std::max(0, sampleRate->findData(rateItem)));
+    connect(sampleRate, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        Settings& s = Settings::get();
+        s.arate = DownloadRules::sampleRateValue(sampleRate->itemData(index).toString());
+        s.SaveInt(QStringLiteral("arate"), s.arate);
+    });
+    form->addRow(tr("Sample Rate"), sampleRate);
+
+    checkBox(form, tr("Mono Audio"), QStringLiteral("amono"));
+    QCheckBox* amplify = checkBox(form, tr("Amplify Audio"), QStringLiteral("aamp"));
+    connect(amplify, &QCheckBox::clicked, this, [this](bool on) { emit AmplifyChanged(on ? 1 : 0); });
+}
+
+void SSettings::InitActions(QFormLayout* form)
+{
+    resetButton = new QPushButton(tr("Reset Database"));
+    resetButton->setObjectName(QStringLiteral("reset"));
+    resetButton->setFlat(true);
+    resetButton->setCursor(Qt::PointingHandCursor);
+    form->addRow(resetButton);
+    form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    connect(resetButton, &QPushButton::clicked, this, [this] {
+        auto* dialog = new WDialog(this);
+        dialog->Button(tr("Cancel"));
+        dialog->Button(QStringLiteral("Reset DB"), [this] { Database::Reset(program); });
+        dialog->Message(tr("Reset Database?"), true);
+    });
+}

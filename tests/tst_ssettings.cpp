@@ -1,0 +1,370 @@
+#include "app/Resources.h"
+#include "downloads/SDownloads.h"
+#include "player/WSlider.h"
+#include "settings/SSettings.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "support/Dialogs.h"
+#include "support/TestData.h"
+#include "widgets/BButton.h"
+#include "widgets/WDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// What the table holds for a key; empty when it has no row.
+QByteArray stored(const QString& key)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT val FROM configs WHERE key = ?"));
+    q.addBindValue(key);
+    return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
+void store(const QString& key, const QByteArray& value)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(value);
+    QVERIFY(q.exec());
+}
+
+QStringList items(const QComboBox* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->itemText(i);
+    return texts;
+}
+} // namespace
+
+class TestSSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sectionsInOrder();
+    void windowOffShowsOffInBothListsAndTheNotice();
+    void storedWindowIsAppliedAtConstruction();
+    void fromTakesTheLaterOfStoredTillAndNextHour_data();
+    void fromTakesTheLaterOfStoredTillAndNextHour();
+    void fromOffStoresMinusOneAndDisablesTill();
+    void tillChoiceIsStoredAndApplied();
+    void checkBoxesStoreZeroOrOne_data();
+    void checkBoxesStoreZeroOrOne();
+    void amplifyIsAnnouncedForTheEngine();
+    void bufferIsStoredOnRelease();
+    void qualityRadiosStoreTheirNumber();
+    void sampleRateAutoStoresZero();
+    void sampleTypeAndDeviceStoreTheirText();
+    void languageIsStoredAtOnceAndLaterKeepsRunning();
+    void resetDatabaseAsksThenDeletesTheFile();
+
+private:
+    void build();
+
+    QTranslator english_;
+    std::unique_ptr<TestData> data_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<SDownloads> downloads_;
+    std::unique_ptr<SSettings> page_;
+};
+
+void TestSSettings::initTestCase()
+{
+    InitResources();
+    QVERIFY(english_.load(QStringLiteral(":/qm/English")));
+    QCoreApplication::installTranslator(&english_);
+}
+
+void TestSSettings::init()
+{
+    data_ = std::make_unique<TestData>();
+    QVERIFY(data_->openDatabase());
+}
+
+void TestSSettings::build()
+{
+    settings_ = std::make_unique<Settings>();
+    downloads_ = std::make_unique<SDownloads>();
+    page_ = std::make_unique<SSettings>(downloads_.get());
+    // A restart would start this test again; a harmless program stands in.
+    page_->SetProgram(QStringLiteral("/bin/true"));
+}
+
+void TestSSettings::cleanup()
+{
+    Dialogs::CloseAll();
+    page_.reset();
+    downloads_.reset();
+    settings_.reset();
+    data_.reset();
+}
+
+void TestSSettings::sectionsInOrder()
+{
+    build();
+    QStringList sections;
+    for (QLabel* label : page_->findChildren<QLabel*>(QStringLiteral("sect")))
+        sections << label->text();
+    QCOMPARE(sections, QStringList({"General Settings", "Night Download", "Network Settings",
+                                    "Video Settings", "Audio Settings"}));
+    QCOMPARE(page_->Title()->text(), QStringLiteral("Settings"));
+    QCOMPARE(page_->HelpButton()->toolTip(), QStringLiteral("Settings Help"));
+    QCOMPARE(page_->ResetButton()->objectName(), QStringLiteral("reset"));
+    QCOMPARE(page_->ResetButton()->text(), QStringLiteral("Reset Application Database"));
+    QCOMPARE(items(page_->Language()), QStringList({"English", "Farsi"}));
+}
+
+void TestSSettings::windowOffShowsOffInBothListsAndTheNotice()
+{
+    store("dlfrom", "-1");
+    build();
+    QCOMPARE(page_->From()->currentIndex(), 0);
+    QCOMPARE(page_->From()->currentText(), QStringLiteral("Off"));
+    QCOMPARE(page_->Till()->currentIndex(), 0);
+    QCOMPARE(page_->Till()->currentText(), QStringLiteral("Off"));
+    QVERIFY(!page_->Till()->isEnabled());
+    QCOMPARE(page_->NightFrom(), -1);
+    QVERIFY(downloads_->OffLabel()->isVisibleTo(downloads_.get()));
+    QVERIFY(downloads_->PauseButton()->isHidden());
+    QCOMPARE(page_->From()->count(), 25);
+}
+
+void TestSSettings::storedWindowIsAppliedAtConstruction()
+{
+    store("dlfrom", "1");
+    store("dltill", "6");
+    build();
+    QCOMPARE(page_->From()->currentText(), QStringLiteral("1"));
+    QCOMPARE(page_->Till()->currentText(), QStringLiteral("6"));
+    QVERIFY(page_->Till()->isEnabled());
+    QCOMPARE(page_->NightFrom(), 1);
+    QVERIFY(downloads_->OffLabel()->isHidden());
+    QVERIFY(downloads_->Timer().isActive());
+}
+
+void TestSSettings::fromTakesTheLaterOfStoredTillAndNextHour_data()
+{
+    QTest::addColumn<QByteArray>("storedTill");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("till");
+    QTest::newRow("22 with 5 stored") << QByteArray("5") << 22 << 23;
+    QTest::newRow("10 with 18 stored") << QByteArray("18") << 10 << 18;
+}
+
+void TestSSettings::fromTakesTheLaterOfStoredTillAndNextHour()
+{
+    QFETCH(QByteArray, storedTill);
+    QFETCH(int, from);
+    QFETCH(int, till);
+    store("dltill", storedTill);
+    build();
+    page_->From()->setCurrentIndex(from + 1);
+    QCOMPARE(stored("dlfrom"), QByteArray::number(from));
+    QCOMPARE(stored("dltill"), QByteArray::number(till));
+    QCOMPARE(settings_->dlfrom, from);
+    QCOMPARE(settings_->dltill, till);
+    QCOMPARE(page_->Till()->currentText(), QString::number(till));
+    QCOMPARE(page_->Till()->itemText(0), QString::number(from + 1));
+    QCOMPARE(page_->Till()->itemText(page_->Till()->count() - 1), QStringLiteral("24"));
+    QVERIFY(page_->Till()->isEnabled());
+    QCOMPARE(page_->NightFrom(), from);
+    QVERIFY(downloads_->OffLabel()->isHidden());
+}
+
+void TestSSettings::fromOffStoresMinusOneAndDisablesTill()
+{
+    store("dlfrom", "3");
+    store("dltill", "5");
+    build();
+    page_->From()->setCurrentIndex(0);
+    QCOMPARE(stored("dlfrom"), QByteArray("-1"));
+    QCOMPARE(settings_->dlfrom, -1);
+    QVERIFY(!page_->Till()->isEnabled());
+    QCOMPARE(page_->NightFrom(), -1);
+    QVERIFY(downloads_->OffLabel()->isVisibleTo(downloads_.get()));
+    QVERIFY(!downloads_->Timer().isActive());
+}
+
+void TestSSettings::tillChoiceIsStoredAndApplied()
+{
+    store("dlfrom", "20");
+    store("dltill", "22");
+    build();
+    downloads_->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30), Qt::UTC); });
+    QVERIFY(!downloads_->InWindow());
+    page_->Till()->setCurrentIndex(page_->Till()->findText(QStringLiteral("24")));
+    QCOMPARE(stored("dltill"), QByteArray("24"));
+    QCOMPARE(settings_->dltill, 24);
+    QVERIFY(downloads_->InWindow());
+}
+
+void TestSSettings::checkBoxesStoreZeroOrOne_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pcont") << "pcont"
+                           << "Continue Playback On Video Start";
+    QTest::newRow("ppause") << "ppause"
+                            << "Pause and Resume on Window Focus";
+    QTest::newRow("vlow") << "vlow"
+                          << "Download Low Complexity File";
+    QTest::newRow("vgpu") << "vgpu"
+                          << "Render Video Using GPU";
+    QTest::newRow("amono") << "amono"
+                           << "Mono Audio";
+    QTest::newRow("aamp") << "aamp"
+                          << "Amplify Audio";
+}
+
+void TestSSettings::checkBoxesStoreZeroOrOne()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    build();
+    QCheckBox* box = page_->Check(key);
+    QVERIFY(box);
+    QCOMPARE(box->text(), text);
+    const bool before = box->isChecked();
+    box->click();
+    QCOMPARE(stored(key), QByteArray(before ? "0" : "1"));
+    box->click();
+    QCOMPARE(stored(key), QByteArray(before ? "1" : "0"));
+    // The record follows, and a page built anew shows what was stored.
+    Settings again;
+    page_.reset();
+    downloads_.reset();
+    downloads_ = std::make_unique<SDownloads>();
+    page_ = std::make_unique<SSettings>(downloads_.get());
+    QCOMPARE(page_->Check(key)->isChecked(), before);
+}
+
+void TestSSettings::amplifyIsAnnouncedForTheEngine()
+{
+    build();
+    QSignalSpy announced(page_.get(), &SSettings::AmplifyChanged);
+    page_->Check(QStringLiteral("aamp"))->click();
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().first().toInt(), 1);
+    QCOMPARE(settings_->aamp, 1);
+}
+
+void TestSSettings::bufferIsStoredOnRelease()
+{
+    build();
+    WSlider* slider = page_->Buffer();
+    QCOMPARE(slider->minimum(), 1);
+    QCOMPARE(slider->maximum(), 99);
+    QCOMPARE(page_->BufferLabel()->text(), QStringLiteral("Buffer 2MB"));
+    slider->setSliderDown(true);
+    slider->setValue(40);
+    QCOMPARE(page_->BufferLabel()->text(), QStringLiteral("Buffer 40MB"));
+    QCOMPARE(stored("pcache"), QByteArray());
+    slider->setSliderDown(false);
+    QCOMPARE(stored("pcache"), QByteArray("40"));
+    QCOMPARE(settings_->pcache, 40);
+    QCOMPARE(page_->BufferLabel()->text(), QStringLiteral("Buffer 40MB"));
+}
+
+void TestSSettings::qualityRadiosStoreTheirNumber()
+{
+    store("vquality", "2");
+    build();
+    QCOMPARE(page_->Quality()->checkedId(), 2);
+    page_->Quality()->button(3)->click();
+    QCOMPARE(stored("vquality"), QByteArray("3"));
+    QCOMPARE(settings_->vquality, 3);
+    page_->Quality()->button(1)->click();
+    QCOMPARE(stored("vquality"), QByteArray("1"));
+}
+
+void TestSSettings::sampleRateAutoStoresZero()
+{
+    store("arate", "44100");
+    build();
+    QCOMPARE(page_->SampleRate()->currentText(), QStringLiteral("44100"));
+    page_->SampleRate()->setCurrentIndex(0);
+    QCOMPARE(page_->SampleRate()->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(stored("arate"), QByteArray("0"));
+    QCOMPARE(settings_->arate, 0);
+    page_->SampleRate()->setCurrentIndex(page_->SampleRate()->findText(QStringLiteral("22050")));
+    QCOMPARE(stored("arate"), QByteArray("22050"));
+}
+
+void TestSSettings::sampleTypeAndDeviceStoreTheirText()
+{
+    store("adevice", "gone device");
+    build();
+    QCOMPARE(items(page_->SampleType()), QStringList({"Auto", "Float", "Int16", "Int32", "UInt8"}));
+    page_->SampleType()->setCurrentIndex(page_->SampleType()->findText(QStringLiteral("Int16")));
+    QCOMPARE(stored("asample"), QByteArray("Int16"));
+    QCOMPARE(settings_->asample, QStringLiteral("Int16"));
+    // A stored device that is not there shows the default and stays stored until another is chosen.
+    QCOMPARE(page_->Device()->currentIndex(), 0);
+    QCOMPARE(page_->Device()->itemText(0), QStringLiteral("Default Output Device"));
+    QCOMPARE(stored("adevice"), QByteArray("gone device"));
+    if (page_->Device()->count() > 1) {
+        const QString name = page_->Device()->itemText(1);
+        page_->Device()->setCurrentIndex(1);
+        QCOMPARE(stored("adevice"), name.toUtf8());
+        page_->Device()->setCurrentIndex(0);
+        QCOMPARE(stored("adevice"), QByteArray("Default Output Device"));
+    }
+}
+
+void TestSSettings::languageIsStoredAtOnceAndLaterKeepsRunning()
+{
+    store("plang", "English");
+    build();
+    QCOMPARE(page_->Language()->currentText(), QStringLiteral("English"));
+    QVERIFY(Dialogs::Open().isEmpty());
+    page_->Language()->setCurrentText(QStringLiteral("Farsi"));
+    QCOMPARE(stored("plang"), QByteArray("Farsi"));
+    QCOMPARE(settings_->plang, QStringLiteral("Farsi"));
+    QTRY_COMPARE(Dialogs::Open().size(), 1);
+    WDialog* dialog = Dialogs::Open().first();
+    QVERIFY(Dialogs::Text(dialog).contains(QStringLiteral("restart")));
+    QVERIFY(Dialogs::Button(dialog, QStringLiteral("Restart")));
+    Dialogs::Button(dialog, QStringLiteral("Later"))->click();
+    QTRY_VERIFY(Dialogs::Open().isEmpty());
+    QVERIFY(QSqlDatabase::database().isOpen());
+}
+
+void TestSSettings::resetDatabaseAsksThenDeletesTheFile()
+{
+    build();
+    QVERIFY(QFile::exists(Database::FileName()));
+    page_->ResetButton()->click();
+    QTRY_COMPARE(Dialogs::Open().size(), 1);
+    WDialog* dialog = Dialogs::Open().first();
+    QVERIFY(Dialogs::Text(dialog).contains(
+        QStringLiteral("Resetting the program deletes all registered courses")));
+    Dialogs::Button(dialog, QStringLiteral("Cancel"))->click();
+    QTRY_VERIFY(Dialogs::Open().isEmpty());
+    QVERIFY(QFile::exists(Database::FileName()));
+
+    page_->ResetButton()->click();
+    QTRY_COMPARE(Dialogs::Open().size(), 1);
+    Dialogs::Button(Dialogs::Open().first(), QStringLiteral("Reset DB"))->click();
+    QVERIFY(!QFile::exists(Database::FileName()));
+    QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
+}
+
+QTEST_MAIN(TestSSettings)
+#include "tst_ssettings.moc"

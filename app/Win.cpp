@@ -6,6 +6,7 @@
 #include "app/Shared.h"
 #include "app/UploadQueue.h"
 #include "app/WinInput.h"
+#include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
 #include "exam/MExam.h"
 #include "library/CourseDocument.h"
@@ -21,6 +22,7 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "settings/SSettings.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
@@ -121,6 +123,13 @@ Win::Win() : QFrame(nullptr)
     connect(side, &WSide::CloseCourse, this, &Win::CloseCourse);
     connect(side, &WSide::EntryClicked, this, &Win::OpenEntry);
     connect(side, &WSide::DeleteFiles, this, [this](const CourseEntry& entry) { DeleteMediaFiles(entry); });
+    connect(side, &WSide::LogoView, main, &WMain::ShowIdle);
+    connect(side, &WSide::AddDownload, this, [this](const CourseEntry& entry, int variant) {
+        if (!courseOpen || entry.id.isEmpty()) return;
+        side->Downloads()->Add(place.lid, place.cid, entry.id, variant, entry.sizes[variant], entry.title);
+    });
+    connect(side->SettingsPage(), &SSettings::AmplifyChanged, this,
+            [this](int aamp) { engine->SetAmplify(aamp); });
     main->installEventFilter(this);
 
     WHead* head = main->Head();
@@ -239,7 +248,9 @@ void Win::connectPendingDeletes()
             for (int i = 0; i < pendingDeletes.size(); ++i) {
                 if (pendingDeletes.at(i).run != id.number) continue;
                 const PendingDelete pending = pendingDeletes.takeAt(i);
-                if (removeMediaFiles(pending.entry) && pending.then) pending.then();
+                const bool removed = removeMediaFiles(pending.entry);
+                side->Downloads()->Release(pending.entry.id);
+                if (removed && pending.then) pending.then();
                 return;
             }
         },
@@ -376,6 +387,10 @@ void Win::StopEntry(bool keepView, bool closing)
     hasCurrent = false;
     // The engine stops also when no media entry is open: closing must end its thread in any case.
     const QByteArray report = playback->Stop(closing);
+    if (downloadsPausedForPlayback && !keepDownloadsPaused && !closing) {
+        downloadsPausedForPlayback = false;
+        side->Downloads()->Pause(false, QByteArray());
+    }
     main->Foot()->SetPosition(0);
     // While quitting the report is only stored: the next start sends it.
     if (!report.isEmpty()) Upload(-1, report, closing);
@@ -688,19 +703,29 @@ void Win::CloseCourse()
 void Win::OpenEntry(const CourseEntry& entry)
 {
     if ((hasCurrent && entry.id == current.id) || engine->PendingOpens() > 1 || ExamActive()) return;
-    StopEntry(false, false);
-    main->Loading(0, QString());
     const CourseContents& contents = side->Contents()->Contents();
     hasGateExam = entry.gate >= 0 && entry.gate < contents.entries.size();
     if (hasGateExam) gateExam = contents.entries.at(entry.gate);
-    if (hasGateExam && !ExamPassed(gateExam)) {
+    const bool gated = hasGateExam && !ExamPassed(gateExam);
+    const bool media = entry.kind == CourseEntry::Media && !gated;
+    if (media) {
+        // Before the engine opens the file: when the download list is fetching this very file, this waits
+        // until its worker has let go of it.
+        side->Downloads()->Pause(true, entry.id);
+        downloadsPausedForPlayback = true;
+    }
+    keepDownloadsPaused = media;
+    StopEntry(false, false);
+    keepDownloadsPaused = false;
+    main->Loading(0, QString());
+    if (gated) {
         main->ShowError(5);
         return;
     }
     current = entry;
     hasCurrent = true;
     side->Contents()->Select(entry.id);
-    if (entry.kind == CourseEntry::Media) {
+    if (media) {
         RunSettings settings = RunSettings::From(Settings::get());
         settings.vgpu = main->GpuSurface();
         playback->Open(entry, place, settings);
@@ -730,12 +755,17 @@ bool Win::recordNamesExam(const CourseEntry& exam) const
 
 bool Win::DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then)
 {
+    // The download list keeps off these files until they are gone, so it neither writes a file being
+    // deleted nor starts one anew while the engine still has it open.
+    side->Downloads()->Hold(entry.id);
     if (playback->HasEntry() && entry.id == playback->Entry().id) {
         pendingDeletes.append({playback->Run(), entry, then});
         StopEntry(false, false);
         return true;
     }
-    if (!removeMediaFiles(entry)) return false;
+    const bool removed = removeMediaFiles(entry);
+    side->Downloads()->Release(entry.id);
+    if (!removed) return false;
     if (then) then();
     return true;
 }

@@ -1,10 +1,12 @@
 #include "library/WSide.h"
 
+#include "downloads/SDownloads.h"
 #include "library/CourseLibrary.h"
 #include "library/CoursePackage.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/SWelcome.h"
+#include "settings/SSettings.h"
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
 #include "widgets/BButton.h"
@@ -44,19 +46,39 @@ WSide::WSide(QWidget* parent) : QFrame(parent)
 
 void WSide::Init()
 {
-    // The download list and the settings page join here, before the contents page, once they exist.
-    contents = new SCourse(nullptr, this);
+    downloads = new SDownloads;
+    layout->addWidget(downloads);
+    // The settings page applies the stored download window as it is built.
+    settings = new SSettings(downloads);
+    layout->addWidget(settings);
+    contents = new SCourse(downloads, this);
     layout->addWidget(contents);
     connect(contents, &SCourse::EntryClicked, this, &WSide::EntryClicked);
     connect(contents, &SCourse::DeleteFiles, this, &WSide::DeleteFiles);
     connect(contents, &SCourse::AddDownload, this, &WSide::AddDownload);
     connect(contents->Back(), &QPushButton::clicked, this, &WSide::CloseCourse);
+    connect(courses->DownloadsButton(), &QPushButton::clicked, this, [this] { showPage(downloads); });
+    connect(courses->SettingsButton(), &QPushButton::clicked, this, [this] { showPage(settings); });
+    connect(welcome->SettingsButton(), &QPushButton::clicked, this, [this] { showPage(settings); });
+    connect(downloads->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
+    connect(settings->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
+}
+
+void WSide::showPage(QWidget* page)
+{
+    emit LogoView();
+    courses->hide();
+    welcome->hide();
+    downloads->setVisible(page == downloads);
+    settings->setVisible(page == settings);
 }
 
 void WSide::ShowCourses()
 {
     courseShown = false;
     if (contents) contents->hide();
+    if (downloads) downloads->hide();
+    if (settings) settings->hide();
     courses->hide();
     welcome->hide();
     if (!courses->Load()) welcome->show();
@@ -69,6 +91,8 @@ void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonA
     courses->setEnabled(false);
     courses->hide();
     welcome->hide();
+    if (downloads) downloads->hide();
+    if (settings) settings->hide();
     if (contents) contents->Show(folder, info, data, user);
 }
 

@@ -10,6 +10,8 @@ class CoursePackage;
 class QVBoxLayout;
 class SCourse;
 class SCourses;
+class SDownloads;
+class SSettings;
 class SWelcome;
 
 // The side panel beside the player area: the library's pages, one visible at a time.
@@ -44,6 +46,8 @@ public:
     SCourses* Courses() const { return courses; }
     SWelcome* Welcome() const { return welcome; }
     SCourse* Contents() const { return contents; }
+    SDownloads* Downloads() const { return downloads; }
+    SSettings* SettingsPage() const { return settings; }
 
 signals:
     // What the pages ask of the window.
@@ -52,6 +56,8 @@ signals:
     void EntryClicked(const CourseEntry& entry);
     void DeleteFiles(const CourseEntry& entry);
     void AddDownload(const CourseEntry& entry, int variant);
+    // A page of the library's own (download list, settings) took the panel: the player area shows its logo.
+    void LogoView();
 
 private:
     // The package in the file, or a dialog saying why there is none.
@@ -63,4 +69,8 @@ private:
     SCourses* courses;
     SWelcome* welcome;
     SCourse* contents = nullptr;
+    SDownloads* downloads = nullptr;
+    SSettings* settings = nullptr;
+
+    void showPage(QWidget* page);
 };

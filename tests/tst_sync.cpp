@@ -5,6 +5,9 @@
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "app/Win.h"
+#include "downloads/SDownloader.h"
+#include "downloads/SDownloads.h"
+#include "downloads/WDownload.h"
 #include "engine/Decoder.h"
 #include "library/SCourse.h"
 #include "library/WMedia.h"
@@ -209,6 +212,8 @@ private slots:
     void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
     void playingLessonsFilesGoOnceTheEngineClosedThem();
     void clickedLessonPlaysWithItsChapters();
+    void queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens();
+    void deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone();
     void examStartAsksTheServiceForTheOpenPackage();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
@@ -229,6 +234,12 @@ private:
     QJsonArray refreshes();
     // Serves a course of the test package with empty documents.
     void serveCourse(const QByteArray& course);
+    // A course whose one lesson (a real clip) the hosts serve slowly; complete is its whole stored file.
+    bool serveLesson(QByteArray& complete);
+    // The course open in win, its lesson queued on the download list inside an open window.
+    CourseEntry queueLesson(Win& win);
+    // The download list's requests (the streaming fetch asks with "bytes" first).
+    QJsonArray listRequests();
 
     TestData* data = nullptr;
     Settings* settings = nullptr;
@@ -849,6 +860,109 @@ void TestSync::playingLessonsFilesGoOnceTheEngineClosedThem()
             win.StopEntry(false, false);
         }
     }
+}
+
+bool TestSync::serveLesson(QByteArray& complete)
+{
+    TestMedia::Clip clip;
+    clip.seconds = 3;
+    clip.videoBitrate = QStringLiteral("2M");
+    const QString stream = root->filePath(QStringLiteral("media/f00000000000000000000005.mp4"));
+    QDir().mkpath(QFileInfo(stream).path());
+    if (!TestMedia::Make(stream, clip)) return false;
+    const qint64 size = QFileInfo(stream).size();
+    complete = TestMedia::Header(3, lid, QByteArray::fromHex("f00000000000000000000005"));
+    QFile media(stream);
+    media.open(QIODevice::ReadOnly);
+    complete += media.readAll();
+    const QJsonObject lesson{{"_id", "f00000000000000000000005"}, {"type", "vid"},
+                             {"stat", 1},                         {"name", "Queued"},
+                             {"time", 3000},                      {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{size, 0}}};
+    startService({{"refresh_crs", "never"}, {"dl_rate", 100000}});
+    return addCourse(cid, courseFolder, "{}", compact(QJsonArray{lesson}), serviceStamp) &&
+           QDir().mkpath(courseFolder);
+}
+
+CourseEntry TestSync::queueLesson(Win& win)
+{
+    open(win);
+    const CourseEntry entry = win.Side()->Contents()->Contents().entries.at(0);
+    SDownloads* list = win.Side()->Downloads();
+    list->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30)); });
+    emit win.Side()->Contents()->AddDownload(entry, 0);
+    list->Window(23, 24);
+    return entry;
+}
+
+QJsonArray TestSync::listRequests()
+{
+    QJsonArray found;
+    for (const QJsonValue& r : service->requests())
+        if (r.toObject().value("query_string").toString().startsWith(QLatin1String("r="))) found << r;
+    return found;
+}
+
+void TestSync::queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens()
+{
+    QByteArray complete;
+    QVERIFY(serveLesson(complete));
+    Win win;
+    const CourseEntry entry = queueLesson(win);
+    QVERIFY(!entry.id.isEmpty());
+    SDownloads* list = win.Side()->Downloads();
+    QCOMPARE(list->Entries().size(), 1);
+    QCOMPARE(list->Entries().first()->mid, entry.id);
+    const QString file = courseFolder + QStringLiteral("/f00000000000000000000005.orvo");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
+    QVERIFY(list->Worker()->busy);
+
+    // Opening the lesson waits until the list's worker has closed its file; the engine goes on with it.
+    win.OpenEntry(entry);
+    QVERIFY(!list->Worker()->busy);
+    QVERIFY(list->Paused());
+    QVERIFY(win.Run() > 0);
+    QTest::qWait(500);
+    win.StopEntry(false, false);
+    QVERIFY(!list->Paused());
+
+    // The list continues whatever the engine appended, and the file ends whole.
+    QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(list->Entries().isEmpty(), 30000);
+    QFile fetched(file);
+    QVERIFY(fetched.open(QIODevice::ReadOnly));
+    QCOMPARE(fetched.readAll(), complete);
+    QVERIFY(listRequests().size() >= 2);
+}
+
+void TestSync::deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone()
+{
+    QByteArray complete;
+    QVERIFY(serveLesson(complete));
+    Win win;
+    const CourseEntry entry = queueLesson(win);
+    QVERIFY(!entry.id.isEmpty());
+    SDownloads* list = win.Side()->Downloads();
+    const QString file = courseFolder + QStringLiteral("/f00000000000000000000005.orvo");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
+    win.OpenEntry(entry);
+    const int run = win.Run();
+    QSignalSpy closed(win.Engine(), &Decoder::Closed);
+
+    QVERIFY(win.DeleteMediaFiles(entry));
+    // Playback stopped, so the list runs again, but not on this file while the engine still has it.
+    QVERIFY(!list->Paused());
+    QVERIFY(!list->Worker()->busy);
+    QTRY_VERIFY(!closed.isEmpty() && closed.last().first().value<RunId>().number == run);
+    // Gone, then fetched anew from its first byte.
+    QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(list->Entries().isEmpty(), 30000);
+    const QJsonArray asked = listRequests();
+    QCOMPARE(asked.last().toObject().value("query").toObject().value("bytes").toArray().first().toString(),
+             QStringLiteral("0"));
+    QFile fetched(file);
+    QVERIFY(fetched.open(QIODevice::ReadOnly));
+    QCOMPARE(fetched.readAll(), complete);
 }
 
 void TestSync::clickedLessonPlaysWithItsChapters()

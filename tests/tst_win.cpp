@@ -7,6 +7,9 @@
 #include "engine/RunSettings.h"
 #include "library/CourseContents.h"
 #include "library/CoursePlace.h"
+#include "downloads/SDownloads.h"
+#include "library/SCourses.h"
+#include "library/SWelcome.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WFoot.h"
@@ -15,6 +18,8 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "player/WLogo.h"
+#include "settings/SSettings.h"
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
 #include "support/Dialogs.h"
@@ -238,6 +243,7 @@ private slots:
     void versionCheck_data();
     void versionCheck();
     void mediaKeyReachesPlayPause();
+    void libraryButtonsShowTheDownloadListAndTheSettings();
 
 private:
     // Starts a real playback run of a long lesson in the window's engine and waits until it plays. The
@@ -749,4 +755,40 @@ void TestWin::mediaKeyReachesPlayPause()
 }
 
 QTEST_MAIN(TestWin)
+void TestWin::libraryButtonsShowTheDownloadListAndTheSettings()
+{
+    Win win;
+    WSide* side = win.Side();
+    QVERIFY(side->Welcome()->isVisible());
+    side->Welcome()->SettingsButton()->click();
+    QVERIFY(side->SettingsPage()->isVisible());
+    QVERIFY(side->Welcome()->isHidden());
+    QVERIFY(side->Downloads()->isHidden());
+    QVERIFY(win.Main()->Logo()->isVisible());
+    side->SettingsPage()->Back()->click();
+    QVERIFY(side->SettingsPage()->isHidden());
+    QVERIFY(side->Welcome()->isVisible());
+
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', '/tmp')"));
+    q.addBindValue(QByteArray(12, '\1'));
+    q.addBindValue(QByteArray(12, '\2'));
+    QVERIFY(q.exec());
+    side->ShowCourses();
+    QVERIFY(side->Courses()->isVisible());
+    side->Courses()->DownloadsButton()->click();
+    QVERIFY(side->Downloads()->isVisible());
+    QVERIFY(side->Courses()->isHidden());
+    QVERIFY(side->SettingsPage()->isHidden());
+    side->Courses()->SettingsButton()->click();
+    QVERIFY(side->Courses()->isHidden());
+    QVERIFY(side->Downloads()->isHidden());
+    QVERIFY(side->SettingsPage()->isVisible());
+    side->Downloads()->Back()->click();
+    QVERIFY(side->Courses()->isVisible());
+    QVERIFY(side->SettingsPage()->isHidden());
+    // The stored window (off by default) was applied when the settings page was built.
+    QVERIFY(side->Downloads()->OffLabel()->isVisibleTo(side->Downloads()));
+}
+
 #include "tst_win.moc"

@@ -76,4 +76,55 @@ if not f.endswith('user.json') for e in json.load(open(f))['data'] if e.get('typ
     kill $app $service
     wait $app $service 2>/dev/null || true
 done
+
+# The download list (one entry refused with 498, one being fetched slowly, two waiting; then paused) and the
+# settings page, with a window that is always open.
+for lang in English Farsi; do
+    short=$([ "$lang" = English ] && echo en || echo fa)
+    export XDG_DATA_HOME=$work/lists-$lang
+    "$build/tools/velmora-add" "$top/.demo/root/packages/"*.velmora "$work/lists-library" >/dev/null
+    /usr/bin/python3 - "$XDG_DATA_HOME/Velmora/qz5.db" "$lang" "$top/.demo/root/media" <<'PY'
+import os, sqlite3, sys
+db, lang, media = sys.argv[1:4]
+d = sqlite3.connect(db)
+for key, value in (("plang", lang), ("dlfrom", "0"), ("dltill", "24")):
+    d.execute("REPLACE INTO configs (key, val) VALUES (?, ?)", (key, value.encode()))
+lid, cid = d.execute("SELECT lid, cid FROM courses").fetchone()
+for mid, name in (("07891cf9a28129b1af4b5d97", "Colour bars"), ("f1120923699b5f78101f59cd", "Colours and motion"),
+                  ("be0de18d5743708c849ac0a9", "Counting"), ("48e8d5e93ab4da9f248c6fb5", "A chord to listen to")):
+    size = os.path.getsize(os.path.join(media, mid + ".mp4"))
+    d.execute("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, 0, ?, ?)",
+              (lid, cid, bytes.fromhex(mid), size, name))
+d.commit()
+PY
+    /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$top/.demo/root" >"$work/port" &
+    service=$!
+    for _ in $(seq 50); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
+    port=$(awk '/PORT/ {print $2}' "$work/port")
+    curl -s -X POST -d '{"dl_rate": 60000, "dl_status": 498, "dl_status_times": 1}' \
+        "http://127.0.0.1:$port/__control/config" >/dev/null
+    export http_proxy=http://127.0.0.1:$port no_proxy=127.0.0.1,localhost
+    "$build/velmora" &
+    app=$!
+    sleep 4
+    xdotool windowmove "$(xdotool search --pid $app | tail -1)" 0 0
+    sleep 1
+    shot() { import -window root -crop "${2:-900}x600+0+0" "$top/docs/screenshots/$short-$1.png"; }
+    # Header buttons and the first entry's error icon; the panel mirrors in Persian.
+    at() { [ "$lang" = English ] && echo "$1" || echo $((1450 - $1)); }
+    xdotool mousemove "$(at 843)" 30 click 1; sleep 2   # "Scheduled Downloads"
+    xdotool mousemove 300 300; sleep 1
+    shot downloads
+    xdotool mousemove "$(at 876)" 86; sleep 2           # the refused entry's tool tip
+    shot downloads-error 1300   # the tool tip reaches past the window
+    xdotool mousemove "$(at 843)" 30 click 1; sleep 1   # pause
+    xdotool mousemove 300 300; sleep 1
+    shot downloads-paused
+    xdotool mousemove "$(at 573)" 30 click 1; sleep 1   # back to the courses
+    xdotool mousemove "$(at 873)" 30 click 1; sleep 1   # "Settings"
+    xdotool mousemove 300 300; sleep 1
+    shot settings
+    kill $app $service
+    wait $app $service 2>/dev/null || true
+done
 rm -rf "$work"

@@ -127,7 +127,7 @@ void SDownloads::Next()
 {
     if (paused || !inWindow || worker->busy || list.isEmpty()) return;
     for (WDownload* item : list) {
-        if (item->state >= 1 || held.contains(item->mid)) continue;
+        if (item->state >= 1 || isHeld(item)) continue;
         QString folder;
         const DownloadStore::Found found = DownloadStore::CourseFolder(item->lid, item->cid, folder);
         // The store has said what went wrong; the entry stays eligible for the next try.
@@ -244,5 +244,22 @@ void SDownloads::Hold(const QByteArray& mid)
 void SDownloads::Release(const QByteArray& mid)
 {
     held.remove(mid);
+    Next();
+}
+
+bool SDownloads::isHeld(const WDownload* item) const
+{
+    return held.contains(item->mid) || heldCourses.contains(item->lid + item->cid);
+}
+
+void SDownloads::HoldCourse(const QByteArray& lid, const QByteArray& cid)
+{
+    heldCourses.insert(lid + cid);
+    if (current && current->lid == lid && current->cid == cid && worker->busy) stopWorker(current->mid);
+}
+
+void SDownloads::ReleaseCourse(const QByteArray& lid, const QByteArray& cid)
+{
+    heldCourses.remove(lid + cid);
     Next();
 }

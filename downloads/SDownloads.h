@@ -42,6 +42,9 @@ public:
     // Keeps the worker away from an entry's files while they are deleted; a job on them is stopped first.
     void Hold(const QByteArray& mid);
     void Release(const QByteArray& mid);
+    // The same for every file of a course, while the course's files are deleted.
+    void HoldCourse(const QByteArray& lid, const QByteArray& cid);
+    void ReleaseCourse(const QByteArray& lid, const QByteArray& cid);
 
     // The clock the window is checked against; the system's local time unless a test sets another.
     void SetClock(std::function<QDateTime()> now) { clock = std::move(now); }
@@ -62,6 +65,7 @@ private:
     WDownload* entry(qint64 id) const;
     // Clears running and stops the job; when it is on the file of mid, waits until the worker has let go.
     void stopWorker(const QByteArray& mid);
+    bool isHeld(const WDownload* item) const;
     void showPauseIcon();
     QLabel* notice(const QString& text);
 
@@ -84,5 +88,6 @@ private:
     QIcon playOnIcon;
     QIcon pauseOnIcon;
     QSet<QByteArray> held;
+    QSet<QByteArray> heldCourses; // lid + cid
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };

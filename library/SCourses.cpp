@@ -40,6 +40,7 @@ bool SCourses::Load()
     for (const CourseStore::Row& row : stored) {
         auto* course = new WCourse(row);
         connect(course, &WCourse::Open, this, &SCourses::Open);
+        connect(course, &WCourse::FilesBusy, this, &SCourses::FilesBusy);
         connect(course, &WCourse::Removed, this,
                 [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });
         layout->addWidget(course);

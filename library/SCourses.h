@@ -28,6 +28,8 @@ signals:
     void Open(const QByteArray& lid, const QByteArray& cid);
     // A course was removed; the list wants rebuilding once the removing entry's handler has returned.
     void Changed();
+    // A course's files are being deleted (busy) or are gone.
+    void FilesBusy(const QByteArray& lid, const QByteArray& cid, bool busy);
 
 private:
     BButton* addButton;

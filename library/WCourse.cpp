@@ -124,7 +124,9 @@ void WCourse::ChangeLocation(const QString& folder)
 
 void WCourse::DeleteFiles()
 {
+    emit FilesBusy(lid, cid, true);
     CourseLibrary::DeleteFiles(path, CourseDocument::parseArray(CourseStore::Contents(lid, cid)));
+    emit FilesBusy(lid, cid, false);
 }
 
 void WCourse::DeleteCourse()

@@ -43,6 +43,8 @@ signals:
     void Open(const QByteArray& lid, const QByteArray& cid);
     // The row is gone; the list is out of date.
     void Removed();
+    // Around the deletion of the course's files: whoever writes them keeps away meanwhile.
+    void FilesBusy(const QByteArray& lid, const QByteArray& cid, bool busy);
 
 protected:
     bool event(QEvent* event) override;

@@ -85,6 +85,7 @@ private slots:
     void pausingForTheFetchedFileWaitsUntilTheWorkerLetGo();
     void pausingForAnotherFileDoesNotWait();
     void heldFileIsSkippedUntilReleased();
+    void courseWhoseFilesAreDeletedIsLetGoAndSkipped();
 
 private:
     void addCourse(const QByteArray& cid, const QString& folder);
@@ -426,6 +427,28 @@ void TestDownloads::heldFileIsSkippedUntilReleased()
     QVERIFY(!QFile::exists(QDir(storage_->path()).filePath(fileName(id(11)))));
     page_->Release(id(11));
     QTRY_VERIFY_WITH_TIMEOUT(held->isHidden(), jobTimeoutMs);
+}
+
+void TestDownloads::courseWhoseFilesAreDeletedIsLetGoAndSkipped()
+{
+    QVERIFY(standIn_.configure({{"dl_rate", 50000}}));
+    WDownload* entry = add(id(2), id(11));
+    openWindow();
+    const QString file = QDir(storage_->path()).filePath(fileName(id(11)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(file).size() > 1000, jobTimeoutMs);
+    page_->HoldCourse(packageId, id(2));
+    // The worker has closed the file before the course's files go.
+    QVERIFY(!page_->Worker()->busy);
+    QVERIFY(QFile::remove(file));
+    QTRY_COMPARE(entry->state, -1);
+    QVERIFY(!page_->Worker()->busy);
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(standIn_.configure({{"dl_rate", QJsonValue()}}));
+    page_->ReleaseCourse(packageId, id(2));
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isHidden(), jobTimeoutMs);
+    QFile fetched(file);
+    QVERIFY(fetched.open(QIODevice::ReadOnly));
+    QCOMPARE(fetched.readAll(), complete(id(11)));
 }
 
 QTEST_MAIN(TestDownloads)

@@ -77,6 +77,13 @@ void SDownloader::Init()
     DownloadStore::OpenConnection(connectionName);
 }
 
+void SDownloader::removeRow()
+{
+    // Without a database (a worker run on its own) there is no row to remove.
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isOpen()) DownloadStore::Remove(id, db);
+}
+
 double SDownloader::Fraction() const
 {
     return total > 0 ? double(length) / double(total) : 0;
@@ -114,7 +121,7 @@ void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 
     }
     total = MediaFile::completeLength(kind, size);
     if (length >= total) {
-        DownloadStore::Remove(id, QSqlDatabase::database(connectionName, false));
+        removeRow();
         End(DownloadRules::Progress, 0);
         return;
     }
@@ -213,7 +220,7 @@ void SDownloader::Finished(int requestKind, int server, int retry)
     const int status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
     if (length >= total) {
-        DownloadStore::Remove(id, QSqlDatabase::database(connectionName, false));
+        removeRow();
         End(DownloadRules::Interrupted, 0);
         return;
     }

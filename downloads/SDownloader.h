@@ -58,6 +58,8 @@ private:
     // Closes the file and ends the job with its one final report.
     void End(int code, int detail);
     double Fraction() const;
+    // The job's file is complete: its row leaves the queue.
+    void removeRow();
 
     QThread thread;
     QString connectionName;

@@ -432,10 +432,18 @@ void TestCourses::deleteFilesRemovesOnlyOurs()
 
     SCourses page(nullptr);
     QVERIFY(page.Load());
+    // The download list is told before the files go and again once they are gone.
+    QList<bool> existedWhenTold;
+    connect(&page, &SCourses::FilesBusy, this, [&](const QByteArray& lid, const QByteArray& cid, bool busy) {
+        QCOMPARE(lid, lidA);
+        QCOMPARE(cid, courseId(1));
+        existedWhenTold << busy << QFile::exists(folder + "/" + lesson + ".orvo");
+    });
     page.Courses().value(0)->NewMenu()->actions().at(4)->trigger();
     QPushButton* confirm = Dialogs::Button(Dialogs::Open().value(0), "Delete Files");
     QVERIFY(confirm);
     confirm->click();
+    QCOMPARE(existedWhenTold, QList<bool>({true, true, false, false}));
 
     QVERIFY(!QFile::exists(folder + "/" + lesson + ".orvo"));
     QVERIFY(!QFile::exists(folder + "/" + lesson + "L.orvo"));

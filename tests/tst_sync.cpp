@@ -875,9 +875,12 @@ bool TestSync::serveLesson(QByteArray& complete)
     QFile media(stream);
     media.open(QIODevice::ReadOnly);
     complete += media.readAll();
-    const QJsonObject lesson{{"_id", "f00000000000000000000005"}, {"type", "vid"},
-                             {"stat", 1},                         {"name", "Queued"},
-                             {"time", 3000},                      {"cdn", QJsonArray{1, 0}},
+    const QJsonObject lesson{{"_id", "f00000000000000000000005"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Queued"},
+                             {"time", 3000},
+                             {"cdn", QJsonArray{1, 0}},
                              {"size", QJsonArray{size, 0}}};
     startService({{"refresh_crs", "never"}, {"dl_rate", 100000}});
     return addCourse(cid, courseFolder, "{}", compact(QJsonArray{lesson}), serviceStamp) &&

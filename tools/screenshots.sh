@@ -101,7 +101,7 @@ PY
     service=$!
     for _ in $(seq 50); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
     port=$(awk '/PORT/ {print $2}' "$work/port")
-    curl -s -X POST -d '{"dl_rate": 60000, "dl_status": 498, "dl_status_times": 1}' \
+    curl -s --noproxy '*' -X POST -d '{"dl_rate": 60000, "dl_status": 498, "dl_status_times": 1}' \
         "http://127.0.0.1:$port/__control/config" >/dev/null
     export http_proxy=http://127.0.0.1:$port no_proxy=127.0.0.1,localhost
     "$build/velmora" &

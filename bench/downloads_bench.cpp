@@ -172,6 +172,10 @@ int main(int argc, char** argv)
     std::printf("| CPU s of the fetch (whole process / curl) | %.2f | %.2f | %.2f | | |\n", median(listCpu),
                 median(curlCpu), median(listCpu) / std::max(0.001, median(curlCpu)));
     std::printf("| CPU s of the interface thread | %.3f | | | | |\n", median(listUiCpu));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("| peak memory MiB of the process (300 MB made in 1 MiB blocks) | %.1f | | | | |\n",
+                usage.ru_maxrss / 1024.0);
     std::printf(
         "| progress reports handled per second (%.0f in all) | %.1f | | | one per percent, <= 102 | %s |\n",
         median(reportCounts), median(reportRates), median(reportCounts) <= 102 ? "yes" : "no");

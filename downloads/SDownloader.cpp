@@ -20,6 +20,8 @@ constexpr int transferTimeoutMs = 30000;
 // A chain of redirects longer than this goes round in circles; the job ends with the last status.
 constexpr int longestRedirectChain = 10;
 constexpr int blockBytes = 1 << 20;
+// At most this much of an answer is held in memory ahead of the writes.
+constexpr qint64 readBufferBytes = 8 << 20;
 // The kind a copy the service refused to continue (400) is fetched anew as.
 constexpr int restartKind = 0;
 } // namespace
@@ -165,6 +167,8 @@ void SDownloader::Request(int requestKind, int server, int retry)
     // A 3xx names the server to ask instead; it is read here, never followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     reply = manager->get(request);
+    // Data waiting for the disk stays in the network layer (and the socket) instead of piling up here.
+    reply->setReadBufferSize(readBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &SDownloader::Read);
     connect(reply, &QNetworkReply::finished, this,
             [this, requestKind, server, retry] { Finished(requestKind, server, retry); });

@@ -130,6 +130,8 @@ Win::Win() : QFrame(nullptr)
     });
     connect(side->SettingsPage(), &SSettings::AmplifyChanged, this,
             [this](int aamp) { engine->SetAmplify(aamp); });
+    connect(side->SettingsPage(), &SSettings::CacheChanged, this,
+            [this](int pcache) { engine->SetCache(pcache); });
     main->installEventFilter(this);
 
     WHead* head = main->Head();

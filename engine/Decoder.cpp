@@ -146,6 +146,11 @@ void Decoder::SetAmplify(int aamp)
     amplify = aamp;
 }
 
+void Decoder::SetCache(int pcache)
+{
+    cache = pcache;
+}
+
 void Decoder::SetViewSize(int width, int height)
 {
     viewWidth = width;
@@ -339,6 +344,8 @@ void Decoder::OpenAudio(AVStream* stream)
     // takes the rate the graph is built with, which may have changed while no run was there to pass it on.
     rateChanged = false;
     gainChanged = false;
+    // An amplification chosen since this run's settings were copied is the newer choice.
+    if (const int chosen = amplify.exchange(-1); chosen >= 0) settings.aamp = chosen;
     player->SetRate(rate);
     audioGraph = Graphs::Audio(audioCodec, stream->time_base.num, stream->time_base.den, rate,
                                Graphs::VolumeFactor(settings.aamp, gain), graphOutput);
@@ -606,6 +613,7 @@ int Decoder::Read(uint8_t* buffer, int size)
         while (player->QueueLength() > 0 && player->Running())
             SleepMs(pollMs);
         const qint64 start = downloader->bytes;
+        if (const int chosen = cache.exchange(0); chosen > 0) settings.pcache = chosen;
         const qint64 target = PlaybackRules::cushionTarget(start, filePos, totalLength, settings.pcache);
         for (;;) {
             if (stop) {

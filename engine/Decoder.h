@@ -52,6 +52,8 @@ public:
     void SetGain(double factor);
     // The amplification chosen while a run plays; it joins the volume at the next volume change.
     void SetAmplify(int aamp);
+    // The read-ahead chosen while a run plays, in mebibytes; the fetch's next wait uses it.
+    void SetCache(int pcache);
     void SetViewSize(int width, int height);
 
     int PendingOpens() const { return pendingOpens.load(); }
@@ -131,6 +133,7 @@ private:
     std::atomic<bool> rateChanged{false};
     std::atomic<bool> gainChanged{false};
     std::atomic<int> amplify{-1}; // -1: none chosen during this run
+    std::atomic<int> cache{0};    // 0: none chosen during this run
     // noSeek, then seekClaimed while the claimer writes target and flags, then seekPending until performed:
     // no other thread writes them meanwhile, and the engine reads them only once they are complete.
     enum SeekState

@@ -214,6 +214,7 @@ void SSettings::InitNetwork(QFormLayout* form)
         Settings& s = Settings::get();
         s.pcache = buffer->value();
         s.SaveInt(QStringLiteral("pcache"), s.pcache);
+        emit CacheChanged(s.pcache);
     };
     connect(buffer, &QSlider::valueChanged, this, [this, store](int now) {
         bufferLabel->setText(bufferText(now));

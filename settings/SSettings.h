@@ -50,6 +50,8 @@ public:
 signals:
     // The amplification changed; the engine hears it at its next volume change.
     void AmplifyChanged(int aamp);
+    // The read-ahead was stored; the engine's fetch uses it at its next wait.
+    void CacheChanged(int pcache);
 
 private:
     QLabel* section(QFormLayout* form, const QString& text, bool first = false);

@@ -330,6 +330,8 @@ private slots:
     void viewSizeChangesRescaleOnTheCpuPathOnly();
     void changesWhileTheStreamsOpenAreKept_data();
     void changesWhileTheStreamsOpenAreKept();
+    void amplifyChosenDuringARunWaitsForTheNextVolumeChange_data();
+    void amplifyChosenDuringARunWaitsForTheNextVolumeChange();
     void stopAlsoStopsARunStillQueued();
     void killedFetchLeavesAPrefixTheNextRunCompletes();
     void toolEndsWithTheErrorAndStatusOne();
@@ -996,6 +998,41 @@ void TestDecoder::changesWhileTheStreamsOpenAreKept()
     const double level = double(heard.peak) / source.peak;
     QVERIFY2(qAbs(level - gain) <= 0.2 * gain,
              qPrintable(QStringLiteral("level %1, %2 expected").arg(level).arg(gain)));
+}
+
+void TestDecoder::amplifyChosenDuringARunWaitsForTheNextVolumeChange_data()
+{
+    QTest::addColumn<bool>("volumeChange");
+    QTest::addColumn<double>("level");
+    QTest::newRow("then the volume is moved") << true << 0.5;
+    QTest::newRow("the volume is left alone") << false << 0.25;
+}
+
+void TestDecoder::amplifyChosenDuringARunWaitsForTheNextVolumeChange()
+{
+    QFETCH(bool, volumeChange);
+    QFETCH(double, level);
+    ListeningSink sink;
+    QVERIFY(sink.start());
+    settings->adevice = sink.name;
+    const Tone source = measureTone(decodedSound(av));
+    QVERIFY(source.seconds > 1.5);
+
+    engine->SetGain(0.25);
+    open(place(av));
+    Recorder& r = *recorder;
+    const auto playingOn = [](const QVariantList& args) { return args.value(0).toInt() >= 0; };
+    QVERIFY2(r.waitFor("Playing", 20000, 0, playingOn), qPrintable(r.dump()));
+    // The settings page's choice while the lesson plays; the run's own copy of the settings says 0.
+    engine->SetAmplify(1);
+    if (volumeChange) engine->SetGain(0.25);
+    QVERIFY2(r.waitFor("Playing", 20000, 0, isEnd), qPrintable(r.dump()));
+    QCOMPARE(r.find("Error"), -1);
+
+    QVERIFY(sink.soundEnded());
+    const double heard = double(sink.heard().peak) / source.peak;
+    QVERIFY2(qAbs(heard - level) <= 0.2 * level,
+             qPrintable(QStringLiteral("level %1, %2 expected").arg(heard).arg(level)));
 }
 
 void TestDecoder::stopAlsoStopsARunStillQueued()

@@ -268,6 +268,7 @@ void TestSSettings::amplifyIsAnnouncedForTheEngine()
 void TestSSettings::bufferIsStoredOnRelease()
 {
     build();
+    QSignalSpy announced(page_.get(), &SSettings::CacheChanged);
     WSlider* slider = page_->Buffer();
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 99);
@@ -276,8 +277,11 @@ void TestSSettings::bufferIsStoredOnRelease()
     slider->setValue(40);
     QCOMPARE(page_->BufferLabel()->text(), QStringLiteral("Buffer 40MB"));
     QCOMPARE(stored("pcache"), QByteArray());
+    QCOMPARE(announced.size(), 0);
     slider->setSliderDown(false);
     QCOMPARE(stored("pcache"), QByteArray("40"));
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().first().toInt(), 40);
     QCOMPARE(settings_->pcache, 40);
     QCOMPARE(page_->BufferLabel()->text(), QStringLiteral("Buffer 40MB"));
 }

@@ -10,6 +10,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDevice>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QThread>
@@ -135,6 +136,12 @@ void SDownloads::Next()
         const QString name = CourseDocument::mediaFileName(item->mid, item->low);
         if (found == DownloadStore::Found::No || name.isEmpty()) {
             item->Error(DownloadRules::CourseMissing, 0);
+            resetButton->show();
+            continue;
+        }
+        // A relative folder would resolve against wherever the program runs: no file is written there.
+        if (QDir::isRelativePath(folder)) {
+            item->Error(DownloadRules::OpenFailed, int(QFileDevice::OpenError));
             resetButton->show();
             continue;
         }

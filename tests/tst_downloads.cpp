@@ -82,6 +82,7 @@ private slots:
     void refusalToolTips();
     void entryOfARemovedCourseFailsWithItsOwnToolTip();
     void readOnlyCourseFolderFailsThatEntryAndTheOthersGoOn();
+    void relativeCourseFolderIsNotWrittenTo();
     void pausingForTheFetchedFileWaitsUntilTheWorkerLetGo();
     void pausingForAnotherFileDoesNotWait();
     void heldFileIsSkippedUntilReleased();
@@ -372,6 +373,19 @@ void TestDownloads::readOnlyCourseFolderFailsThatEntryAndTheOthersGoOn()
     QCOMPARE(blocked->ErrorIcon()->toolTip(), QStringLiteral("Error 5 occurred while opening the file."));
     QCOMPARE(page_->Entries(), QList<WDownload*>{blocked});
     QVERIFY(page_->ResetButton()->isVisibleTo(page_.get()));
+}
+
+void TestDownloads::relativeCourseFolderIsNotWrittenTo()
+{
+    addCourse(id(5), QStringLiteral("relative-course"));
+    WDownload* relative = add(id(5), id(12));
+    WDownload* present = add(id(2), id(11));
+    openWindow();
+    QCOMPARE(relative->state, int(DownloadRules::OpenFailed));
+    QCOMPARE(relative->ErrorIcon()->toolTip(), QStringLiteral("Error 5 occurred while opening the file."));
+    QCOMPARE(page_->Current(), present);
+    QTRY_VERIFY_WITH_TIMEOUT(present->isHidden(), jobTimeoutMs);
+    QVERIFY(!QFile::exists(QStringLiteral("relative-course")));
 }
 
 void TestDownloads::pausingForTheFetchedFileWaitsUntilTheWorkerLetGo()

@@ -238,6 +238,16 @@ def ratio(a, b):
     return None if a is None or b in (None, 0) else a / b
 
 
+def print_table(head, rows):
+    """The rows under their head, each column as wide as its widest cell."""
+    widths = [max(len(str(row[i])) for row in rows + [head]) for i in range(len(head))]
+    line = "  ".join(h.ljust(w) for h, w in zip(head, widths))
+    print(line)
+    print("-" * len(line))
+    for row in rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)))
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", type=Path, default=SOURCE / "build")
@@ -331,13 +341,7 @@ def main() -> int:
             rows.append(("  CPU s of the fetch run: paused / playing / curl", fmt(med["fetch paused_cpu"], 2),
                          fmt(med["fetch playing_cpu"], 2), fmt(med["fetch curl_cpu"], 2) + " curl", "", "", "", ""))
 
-        head = ("case", "velmora", "floor", "mpv", "/floor", "/mpv", "goal", "met")
-        widths = [max(len(str(row[i])) for row in rows + [head]) for i in range(len(head))]
-        line = "  ".join(h.ljust(w) for h, w in zip(head, widths))
-        print(line)
-        print("-" * len(line))
-        for row in rows:
-            print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)))
+        print_table(("case", "velmora", "floor", "mpv", "/floor", "/mpv", "goal", "met"), rows)
         print(f"\nmedians of {args.runs} runs; velmora-play plays {PLAY_SECONDS} s (40 media s at rate 2) "
               f"on the CPU path into {VIEW}; floor: ffmpeg -threads 1 -filter_threads 4 with the same scale "
               "and rgb32 conversion")

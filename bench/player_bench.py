@@ -123,13 +123,7 @@ def main() -> int:
                      eb.fmt(eb.ratio(med["rss player"], med["rss mpv"]), 2), "", ""))
         rows.append(("pictures painted in 20 s", eb.fmt(med["painted"], 0), "", "", "", "", "", ""))
 
-        head = ("case", "player", "engine", "mpv", "/engine", "/mpv", "goal", "met")
-        widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
-        line = "  ".join(h.ljust(w) for h, w in zip(head, widths))
-        print(line)
-        print("-" * len(line))
-        for r in rows:
-            print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+        eb.print_table(("case", "player", "engine", "mpv", "/engine", "/mpv", "goal", "met"), rows)
         print(f"\nmedians of {args.runs} runs of {SECONDS} s; player: the whole program under Xvfb (xcb), side "
               f"panel closed unless said; engine: velmora-play into {VIEW}; mpv: --vo=x11 at {VIEW} with the "
               "same scale filter, --ao=pulse")

@@ -10,6 +10,7 @@
 #include "player/WLogo.h"
 #include "player/WMain.h"
 #include "store/Settings.h"
+#include "support/OpenedLinks.h"
 #include "widgets/BButton.h"
 
 #include <QApplication>
@@ -31,27 +32,6 @@ bool visibleIn(QWidget* widget)
     return widget->isVisibleTo(widget->parentWidget());
 }
 } // namespace
-
-// Receives what the desktop would be asked to open.
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedLinks()
-    {
-        for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~OpenedLinks() override
-    {
-        for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 class TestPlayerArea : public QObject
 {

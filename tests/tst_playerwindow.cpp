@@ -19,6 +19,7 @@
 #include "support/Dialogs.h"
 #include "support/EventLoop.h"
 #include "support/FakeInhibit.h"
+#include "support/OpenedLinks.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -100,27 +101,6 @@ bool sendMediaKey(const char* method)
            pending.reply().type() == QDBusMessage::ReplyMessage;
 }
 } // namespace
-
-// Receives what the desktop would be asked to open.
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedLinks()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~OpenedLinks() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 class TestPlayerWindow : public QObject
 {

@@ -244,17 +244,11 @@ void Decoder::OpenFile(const Job& job)
         if (!file.seek(0)) throw EX(12, int(file.error()));
         header = file.read(MediaFile::longestHeader);
     }
-    if (header.size() < MediaFile::shortestHeader) throw EX(12, 99);
-    headerKind = qint8(header[0]);
-    if (!MediaFile::isKnownKind(headerKind)) throw EX(581, 0);
-    headerLength = MediaFile::headerLength(headerKind);
+    const MediaFile::Header read = MediaFile::readHeader(header, job.lid, job.id.entry);
+    if (read.error != 0) throw EX(read.error, read.detail);
+    headerKind = read.kind;
+    headerLength = read.length;
     totalLength = mediaSize + headerLength;
-
-    const int at = MediaFile::identificationOffset(headerKind);
-    if (at >= 0 &&
-        (header.mid(at, MediaFile::identifierLength) != job.lid ||
-         header.mid(at + MediaFile::identifierLength, MediaFile::identifierLength) != job.id.entry))
-        throw EX(15, 0);
 }
 
 void Decoder::OpenStreams()

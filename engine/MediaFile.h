@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Layout rules of a media file: a header whose first byte is its kind, then the media stream.
@@ -43,5 +44,18 @@ constexpr int identificationOffset(int kind)
 {
     return kind == 1 || kind == 3 ? 1 : kind == 2 ? 3 : -1;
 }
+
+// What the first bytes of a stored file say about it. error is 0 when the file may play for the package and
+// entry asked for, otherwise the engine's error code (detail is its value): 12/99 too short to hold a header,
+// 581 a kind this program does not know, 15 a file made for another package or entry.
+struct Header
+{
+    int error = 0;
+    int detail = 0;
+    int kind = 0;
+    int length = 0;
+};
+
+Header readHeader(const QByteArray& start, const QByteArray& lid, const QByteArray& entry);
 
 } // namespace MediaFile

@@ -4,6 +4,7 @@
 // input that fails is written to the test's output folder so it can become a case of its own.
 #include "app/CourseSync.h"
 #include "app/UploadRecords.h"
+#include "engine/MediaFile.h"
 #include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 #include "library/CoursePackage.h"
@@ -146,6 +147,8 @@ private slots:
     void viewingRecords();
     void examStartAnswer();
     void storedSettings();
+    void mediaHeader();
+    void examResult();
 };
 
 void TestFuzz::contentsDocument()
@@ -229,6 +232,8 @@ void TestFuzz::storedSettings()
 {
     TestData data;
     QVERIFY(data.openDatabase());
+    // Durability is not what this target checks, and a flush per stored key would make it the slowest test.
+    QVERIFY(QSqlQuery().exec(QStringLiteral("PRAGMA synchronous=OFF")));
     const QStringList keys = Settings::Keys();
     int next = 0;
     fuzz(
@@ -254,6 +259,55 @@ void TestFuzz::storedSettings()
             return QString();
         },
         qMax(1, runs() / 10)); // each input goes through the database
+}
+
+void TestFuzz::mediaHeader()
+{
+    // The seeds are headers of kinds 0 to 3 for this package and entry, each followed by media bytes.
+    const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
+    const QByteArray entry = QByteArray::fromHex("fedcba9876543210fedcba98");
+    fuzz(QStringLiteral("header"), [&](const QByteArray& input) -> QString {
+        // What the engine reads of a stored file: its first bytes, up to the longest header.
+        const QByteArray start = input.left(MediaFile::longestHeader);
+        const MediaFile::Header read = MediaFile::readHeader(start, lid, entry);
+        if (start.size() < MediaFile::shortestHeader)
+            return read.error == 12 ? QString() : QStringLiteral("a short file not refused as short");
+        if (read.error != 0) return QString();
+        if (!MediaFile::isKnownKind(read.kind)) return QStringLiteral("an unknown kind accepted");
+        if (read.length != MediaFile::headerLength(read.kind)) return QStringLiteral("a wrong header length");
+        if (read.kind != int(static_cast<signed char>(start[0])))
+            return QStringLiteral("a kind its first byte does not name");
+        const int at = MediaFile::identificationOffset(read.kind);
+        if (at >= 0 && start.mid(at, 24) != lid + entry)
+            return QStringLiteral("another package's or entry's file accepted");
+        return QString();
+    });
+}
+
+void TestFuzz::examResult()
+{
+    // The questions of an exam as its document gives them; every question answered with its first option.
+    const QByteArray exam = QByteArray::fromHex("5f1e0c2a9b3d4e5f6a7b8c90");
+    const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
+    fuzz(QStringLiteral("exam"), [&](const QByteArray& input) -> QString {
+        const QJsonArray questions = CourseDocument::parseArray(input);
+        QVector<UploadRecords::Answer> answers;
+        int identified = 0;
+        for (const QJsonValue& question : questions) {
+            const QByteArray id = CourseDocument::readId(question.toObject().value(QLatin1String("_id")));
+            if (id.size() == UploadRecords::idLength) ++identified;
+            answers.append({id, 0});
+        }
+        const UploadRecords::Built payload = UploadRecords::ExamResultPayload(exam, answers.size(), answers);
+        if (!payload.Valid()) return QStringLiteral("a result of a valid exam refused");
+        if (payload.bytes.size() != 13 + 13 * identified)
+            return QStringLiteral("a result of the wrong length");
+        const UploadRecords::Built record = UploadRecords::Envelope(-2, lid, lid, payload.bytes);
+        if (!record.Valid())
+            return QStringLiteral("a result refused by its envelope: ") +
+                   UploadRecords::ProblemText(record.problem);
+        return QString();
+    });
 }
 
 QTEST_GUILESS_MAIN(TestFuzz)

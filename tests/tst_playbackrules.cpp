@@ -1,3 +1,4 @@
+#include "engine/MediaFile.h"
 #include "engine/PlaybackRules.h"
 
 #include <QTest>
@@ -20,6 +21,8 @@ private slots:
     void secondsAndTimeStamps();
     void readerWaitsForACushion_data();
     void readerWaitsForACushion();
+    void storedHeaderNamesItsFile_data();
+    void storedHeaderNamesItsFile();
 };
 
 void TestPlaybackRules::resumeStartsWhereTheEntryWasLeft_data()
@@ -185,6 +188,51 @@ void TestPlaybackRules::readerWaitsForACushion()
     QFETCH(qint64, target);
     QCOMPARE(readMustWait(fetched, filePos, total), waits);
     if (waits) QCOMPARE(cushionTarget(fetched, filePos, total, 2), target);
+}
+
+namespace {
+const QByteArray lid = QByteArray::fromHex("0123456789abcdef01234567");
+const QByteArray entry = QByteArray::fromHex("fedcba9876543210fedcba98");
+
+// A header of the given kind and length with the identification where that kind keeps it.
+QByteArray header(int kind, int length, const QByteArray& package = lid, const QByteArray& item = entry)
+{
+    QByteArray bytes(length, '\x5a');
+    bytes[0] = char(kind);
+    const int at = MediaFile::identificationOffset(kind);
+    if (at >= 0 && at + 24 <= length) bytes.replace(at, 24, package + item);
+    return bytes;
+}
+} // namespace
+
+void TestPlaybackRules::storedHeaderNamesItsFile_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("length");
+    QTest::newRow("kind 0 carries no identification") << header(0, 186, entry, lid) << 0 << 186;
+    QTest::newRow("kind 1") << header(1, 184) << 0 << 184;
+    QTest::newRow("kind 2 keeps it at 3") << header(2, 186) << 0 << 186;
+    QTest::newRow("kind 3") << header(3, 186) << 0 << 184;
+    QTest::newRow("kind 3 of another entry") << header(3, 186, lid, lid) << 15 << 184;
+    QTest::newRow("kind 2 of another package") << header(2, 186, entry, entry) << 15 << 186;
+    QTest::newRow("kind 1 read as kind 2") << header(2, 186).replace(0, 1, "\x01") << 15 << 184;
+    QTest::newRow("unknown kind 4") << header(4, 186) << 581 << 0;
+    QTest::newRow("negative kind") << header(-1, 186) << 581 << 0;
+    QTest::newRow("text file") << QByteArray(200, 'a') << 581 << 0;
+    QTest::newRow("shorter than any header") << header(3, 183) << 12 << 0;
+    QTest::newRow("empty") << QByteArray() << 12 << 0;
+}
+
+void TestPlaybackRules::storedHeaderNamesItsFile()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(int, error);
+    QFETCH(int, length);
+    const MediaFile::Header read = MediaFile::readHeader(start, lid, entry);
+    QCOMPARE(read.error, error);
+    if (error == 0) QCOMPARE(read.length, length);
+    if (error == 12) QCOMPARE(read.detail, 99);
 }
 
 QTEST_GUILESS_MAIN(TestPlaybackRules)

@@ -247,8 +247,9 @@ void TestPlayerWindow::playUntil(Win& window, const CourseEntry& entry, int seco
 {
     window.OpenEntry(entry);
     QVERIFY(window.Run() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.Position() >= seconds, 20000);
+    // Generous bounds: the checked build decodes several times slower than the plain one.
+    QTRY_VERIFY_WITH_TIMEOUT(window.Playing(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Position() >= seconds, 60000);
 }
 
 QJsonArray TestPlayerWindow::viewingReports()

@@ -8,8 +8,6 @@
 #include "library/CourseDocument.h"
 #include "store/MetaStore.h"
 
-#include <QMutexLocker>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
@@ -160,7 +158,7 @@ void Decoder::SetViewSize(int width, int height)
 
 int Decoder::PlayableExtent()
 {
-    QMutexLocker lock(&extentMutex);
+    std::lock_guard<std::mutex> lock(extentMutex);
     if (!opened) return -1;
     const PlaybackRules::Extent extent =
         PlaybackRules::playableExtent(audioIndex, indexCursor, downloader->bytes, totalLength, headerLength,
@@ -240,7 +238,7 @@ void Decoder::OpenFile(const Job& job)
 
     QByteArray header;
     {
-        QMutexLocker lock(&downloader->fileMutex);
+        std::lock_guard<std::mutex> lock(downloader->fileMutex);
         if (!file.seek(0)) throw EX(12, int(file.error()));
         header = file.read(MediaFile::longestHeader);
     }
@@ -346,7 +344,7 @@ void Decoder::OpenAudio(AVStream* stream)
     audioStream = stream;
 
     {
-        QMutexLocker lock(&extentMutex);
+        std::lock_guard<std::mutex> lock(extentMutex);
         const int count = avformat_index_get_entries_count(stream);
         audioIndex.clear();
         audioIndex.reserve(size_t(count));
@@ -544,7 +542,7 @@ void Decoder::CleanUp()
     while (downloader->busy)
         SleepMs(downloaderPollMs);
     {
-        QMutexLocker lock(&extentMutex);
+        std::lock_guard<std::mutex> lock(extentMutex);
         opened = false;
         audioIndex.clear();
         indexCursor = 0;
@@ -578,7 +576,7 @@ int64_t Decoder::SeekStream(void* opaque, int64_t offset, int whence)
 
 int Decoder::FileError()
 {
-    QMutexLocker lock(&downloader->fileMutex);
+    std::lock_guard<std::mutex> lock(downloader->fileMutex);
     return int(file.error());
 }
 
@@ -628,7 +626,7 @@ int Decoder::Read(uint8_t* buffer, int size)
         if (SeekRequested()) return AVERROR(EAGAIN);
     }
 
-    QMutexLocker lock(&downloader->fileMutex);
+    std::unique_lock<std::mutex> lock(downloader->fileMutex);
     if (!file.seek(filePos)) {
         Keep(EX(12, int(file.error())));
         return AVERROR(EIO);

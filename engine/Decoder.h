@@ -10,11 +10,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -178,7 +178,7 @@ private:
 
     // The audio stream's seek index, copied at opening so the Downloader's thread can search it while
     // the demuxer runs; guarded with the cursor and playable by extentMutex.
-    QMutex extentMutex;
+    std::mutex extentMutex;
     std::vector<PlaybackRules::IndexPoint> audioIndex;
     int indexCursor = 0;
     int audioBaseNum = 0;

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,13 +64,13 @@ Downloader::~Downloader()
 
 QString Downloader::Message() const
 {
-    QMutexLocker lock(&messageMutex);
+    std::lock_guard<std::mutex> lock(messageMutex);
     return message;
 }
 
 void Downloader::SetMessage(const QString& text)
 {
-    QMutexLocker lock(&messageMutex);
+    std::lock_guard<std::mutex> lock(messageMutex);
     message = text;
 }
 
@@ -91,7 +90,7 @@ bool Downloader::Prepare(const QString& fileName, qint64 size, int hostMask)
     qint64 length = 0;
     int headerKind = MediaFile::currentKind;
     {
-        QMutexLocker lock(&fileMutex);
+        std::lock_guard<std::mutex> lock(fileMutex);
         length = file->size();
         if (length > 0) {
             char first = 0;
@@ -200,7 +199,7 @@ void Downloader::Receive()
             n = std::max<qint64>(room, 0);
         }
         if (n > 0) {
-            QMutexLocker lock(&fileMutex);
+            std::lock_guard<std::mutex> lock(fileMutex);
             written = file->seek(bytes) && file->write(block.constData(), n) == n && file->flush();
             if (written) bytes += n;
         }
@@ -248,7 +247,7 @@ void Downloader::Finish(const QString& origin, int index, int count)
     if (status == 500 && !(bytes == 0 && kind == MediaFile::currentKind)) {
         bool truncated = false;
         {
-            QMutexLocker lock(&fileMutex);
+            std::lock_guard<std::mutex> lock(fileMutex);
             truncated = file->resize(0);
         }
         if (!truncated) {

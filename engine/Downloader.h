@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QFile;
 class QNetworkAccessManager;
@@ -52,7 +52,7 @@ public:
     std::function<void()> extentUpdate;
 
     // Taken around every seek+read and seek+write of file, by both threads.
-    QMutex fileMutex;
+    std::mutex fileMutex;
 
     std::atomic<bool> busy{false};  // a request is out or a retry is pending
     std::atomic<bool> stop{false};  // set by the engine: the cycle must end
@@ -83,6 +83,6 @@ private:
     static constexpr int blockBytes = 1 << 20;
     QByteArray block; // reused for every read of an answer
 
-    mutable QMutex messageMutex;
+    mutable std::mutex messageMutex;
     QString message;
 };

@@ -4,7 +4,6 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QSysInfo>
@@ -201,31 +200,30 @@ void Player::Push(AVFrame* frame)
         freeFrame(frame);
         return;
     }
-    QMutexLocker lock(&mutex);
-    while (count >= kQueueLimit && running)
-        notFull.wait(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
+    notFull.wait(lock, [this] { return count < kQueueLimit || !running; });
     if (!running) {
         freeFrame(frame);
     } else {
-        queue.append(frame);
+        queue.push_back(frame);
         ++count;
     }
-    notEmpty.wakeOne();
+    notEmpty.notify_one();
 }
 
 void Player::ClearQueue()
 {
-    QMutexLocker lock(&mutex);
-    for (AVFrame* frame : qAsConst(queue))
+    std::lock_guard<std::mutex> lock(mutex);
+    for (AVFrame* frame : queue)
         freeFrame(frame);
     queue.clear();
     count = 0;
-    notFull.wakeOne();
+    notFull.notify_one();
 }
 
 int Player::QueueLength()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return count;
 }
 
@@ -233,28 +231,28 @@ void Player::Halt()
 {
     {
         // Under the mutex, so a waiter that has just seen running set cannot miss the wake-up.
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         running = false;
         playing = true;
-        notFull.wakeOne();
-        resume.wakeOne();
-        notEmpty.wakeOne();
+        notFull.notify_one();
+        resume.notify_one();
+        notEmpty.notify_one();
     }
     ClearQueue();
 }
 
 void Player::SetPlaying(bool on)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     playing = on;
-    if (on) resume.wakeOne();
+    if (on) resume.notify_one();
 }
 
 void Player::SetSkip()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     skip = true;
-    resume.wakeOne();
+    resume.notify_one();
 }
 
 void Player::SetRate(double factor)
@@ -269,23 +267,24 @@ void Player::freeFrame(AVFrame* frame)
 
 AVFrame* Player::take(bool* paused)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         if (!running) return nullptr;
         if (!playing && !skip) {
             if (paused) *paused = true;
-            resume.wait(&mutex);
+            resume.wait(lock);
             continue;
         }
         if (count == 0) {
-            notEmpty.wait(&mutex);
+            notEmpty.wait(lock);
             continue;
         }
         break;
     }
-    AVFrame* frame = queue.takeFirst();
+    AVFrame* frame = queue.front();
+    queue.pop_front();
     --count;
-    notFull.wakeOne();
+    notFull.notify_one();
     return frame;
 }
 
@@ -413,7 +412,7 @@ void Player::pacePictures()
         }
         bool dropped = false;
         if (!release) {
-            QMutexLocker lock(&mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             for (;;) {
                 if (!running || skip) {
                     // Halted, or a seek made this picture stale.
@@ -424,7 +423,7 @@ void Player::pacePictures()
                     pictureDelay(anchorClock, anchorPts, pts, timeBase, anchorRate, clockMicroseconds());
                 if (!playing) {
                     // Held through the pause; the pacing restarts from it when playback resumes.
-                    resume.wait(&mutex);
+                    resume.wait(lock);
                     release = true;
                     continue;
                 }
@@ -433,7 +432,7 @@ void Player::pacePictures()
                     break;
                 }
                 if (delay <= 0) break;
-                resume.wait(&mutex, QDeadlineTimer((delay + 999) / 1000, Qt::PreciseTimer));
+                resume.wait_for(lock, std::chrono::microseconds(delay));
             }
         }
         if (dropped) {

@@ -3,17 +3,17 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
-#include <QList>
-#include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 extern "C" {
 #include <libavutil/rational.h>
 }
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 struct AVFrame;
 struct RunSettings;
@@ -125,10 +125,12 @@ private:
     bool withSound = true;
     AVRational timeBase{1, 1};
 
-    QMutex mutex;
-    QWaitCondition notEmpty;
-    QWaitCondition notFull;
-    QWaitCondition resume;
-    QList<AVFrame*> queue;
+    // Standard primitives rather than Qt's: the thread checker sees their hand-overs, and the frames
+    // crossing this queue are the engine's busiest shared data.
+    std::mutex mutex;
+    std::condition_variable notEmpty;
+    std::condition_variable notFull;
+    std::condition_variable resume;
+    std::deque<AVFrame*> queue;
     int count = 0;
 };

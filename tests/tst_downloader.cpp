@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 // Loopback transfers of a megabyte take milliseconds; the margin is for retry waits and a loaded machine.
@@ -205,7 +205,7 @@ bool TestDownloader::fetchToEnd()
 
 QByteArray TestDownloader::fileContent()
 {
-    QMutexLocker lock(&downloader_->fileMutex);
+    std::lock_guard<std::mutex> lock(downloader_->fileMutex);
     file_->seek(0);
     return file_->readAll();
 }
@@ -620,17 +620,17 @@ void TestDownloader::shortFirstAnswerIsNotReadyBeforeTheHeader()
 {
     QVERIFY(standIn_.configure({{"dl_end_after", 100}, {"dl_end_after_times", 1}}));
     open({});
-    QMutex seenMutex;
+    std::mutex seenMutex;
     QList<QPair<qint64, bool>> seen; // length and ready after each write
     Downloader* downloader = downloader_.get();
     downloader_->extentUpdate = [&] {
-        QMutexLocker lock(&seenMutex);
+        std::lock_guard<std::mutex> lock(seenMutex);
         seen.append({downloader->bytes.load(), downloader->ready.load()});
     };
     QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
     QVERIFY(fetchToEnd());
 
-    QMutexLocker lock(&seenMutex);
+    std::lock_guard<std::mutex> lock(seenMutex);
     QVERIFY(seen.size() >= 2);
     QCOMPARE(seen.first(), qMakePair(qint64(100), false));
     for (const auto& state : seen)
@@ -671,14 +671,14 @@ void TestDownloader::faultyTransfersStillYieldTheExactFile()
 
     QVERIFY(standIn_.configure(faults));
     open(complete_[3].left(startLength));
-    QMutex seenMutex;
+    std::mutex seenMutex;
     QList<qint64> lengths;
     Downloader* downloader = downloader_.get();
     QFile* file = file_.get();
     downloader_->extentUpdate = [&] {
         // Runs with the write done and the mutex free: the file must be exactly the counted prefix.
-        QMutexLocker fileLock(&downloader->fileMutex);
-        QMutexLocker lock(&seenMutex);
+        std::lock_guard<std::mutex> fileLock(downloader->fileMutex);
+        std::lock_guard<std::mutex> lock(seenMutex);
         lengths.append(file->size() == downloader->bytes ? downloader->bytes.load() : -1);
     };
     downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1);
@@ -687,7 +687,7 @@ void TestDownloader::faultyTransfersStillYieldTheExactFile()
     QVERIFY(downloader_->ready);
     QCOMPARE(fileContent(), complete_[3]);
 
-    QMutexLocker lock(&seenMutex);
+    std::lock_guard<std::mutex> lock(seenMutex);
     QVERIFY(!lengths.contains(-1));
     QVERIFY(std::is_sorted(lengths.begin(), lengths.end()));
 

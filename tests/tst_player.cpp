@@ -5,7 +5,6 @@
 
 #include <QAudioDeviceInfo>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -20,6 +19,7 @@ extern "C" {
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -79,7 +79,7 @@ AVFrame* picture(qint64 pts)
 // window does.
 struct Released
 {
-    QMutex mutex;
+    std::mutex mutex;
     QElapsedTimer clock;
     QList<qint64> pts;
     QList<qint64> atMs;
@@ -89,7 +89,7 @@ struct Released
         QObject::connect(
             &player, &Player::Paint, &player,
             [this](AVFrame* frame) {
-                QMutexLocker lock(&mutex);
+                std::lock_guard<std::mutex> lock(mutex);
                 pts << frame->pts;
                 atMs << clock.elapsed();
                 av_frame_free(&frame);
@@ -98,12 +98,12 @@ struct Released
     }
     int size()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return pts.size();
     }
     qint64 last()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return pts.isEmpty() ? -1 : pts.last();
     }
 };
@@ -516,7 +516,7 @@ void TestPlayer::soundPlaysInRealTimeAndPicturesFollowTheirSound()
     QTRY_VERIFY_WITH_TIMEOUT(released.last() >= 2000, 15000);
     QVERIFY(producer.finished(5000));
 
-    QMutexLocker lock(&released.mutex);
+    std::unique_lock<std::mutex> lock(released.mutex);
     for (int i = 1; i < released.pts.size(); ++i)
         QVERIFY(released.pts[i] > released.pts[i - 1]);
     // A picture is released only once the sound before it is in the device, whose buffer holds 100 ms:
@@ -812,7 +812,7 @@ void TestPlayer::withoutSoundPicturesFollowTheirTimeStamps()
     });
     QTRY_COMPARE_WITH_TIMEOUT(released.size(), pictures, 10000);
 
-    QMutexLocker lock(&released.mutex);
+    std::unique_lock<std::mutex> lock(released.mutex);
     const double interval = 40 / rate;
     for (int i = 0; i < pictures; ++i) {
         QCOMPARE(released.pts[i], first + i * 3600);

@@ -3,6 +3,7 @@
 #include "engine/FetchSchedule.h"
 #include "engine/MediaFile.h"
 #include "support/GrowOnlyFile.h"
+#include "support/SmallVolume.h"
 #include "support/StandIn.h"
 
 #include <QDir>
@@ -110,6 +111,7 @@ private slots:
     void stopWhileWaitingEndsQuietly_data();
     void stopWhileWaitingEndsQuietly();
     void tooLittleFreeSpaceFailsWith14();
+    void fullDriveKeepsThePrefixAndTheNextFetchGoesOn();
 
 private:
     // The storage file holding content, open for reading and writing, and a Downloader on it.
@@ -125,6 +127,7 @@ private:
     QByteArray media_;
     QByteArray complete_[4]; // the whole file of each kind, as a host serves it from offset 0
 
+    std::unique_ptr<SmallVolume> volume_;
     std::unique_ptr<QTemporaryDir> storage_;
     std::unique_ptr<QFile> file_;
     std::unique_ptr<Downloader> downloader_;
@@ -177,6 +180,7 @@ void TestDownloader::cleanup()
     downloader_.reset();
     file_.reset();
     storage_.reset();
+    volume_.reset();
 }
 
 void TestDownloader::open(const QByteArray& content)
@@ -782,6 +786,45 @@ void TestDownloader::tooLittleFreeSpaceFailsWith14()
     QVERIFY(!downloader_->busy);
     QTest::qWait(200);
     QVERIFY(standIn_.requests().isEmpty());
+}
+
+void TestDownloader::fullDriveKeepsThePrefixAndTheNextFetchGoesOn()
+{
+    volume_ = std::make_unique<SmallVolume>(QStringLiteral("size=1536k"));
+    if (!volume_->isValid()) QSKIP(qPrintable(volume_->problem()));
+    // Slow enough that the drive fills up while the fetch runs.
+    QVERIFY(standIn_.configure({{"dl_rate", 200000}}));
+    file_ = std::make_unique<QFile>(QDir(volume_->path()).filePath(entryName() + QStringLiteral(".orvo")));
+    QVERIFY(file_->open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    attach();
+    QVERIFY(!downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1));
+
+    // Part of the file is there when another program takes what is left of the drive.
+    QTRY_VERIFY_WITH_TIMEOUT(downloader_->bytes > 100000, fetchTimeoutMs);
+    QFile filler(QDir(volume_->path()).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray chunk(4096, 'x');
+    while (filler.write(chunk) == chunk.size()) {
+    }
+    filler.close();
+
+    QVERIFY(fetchToEnd());
+    QCOMPARE(downloader_->error.load(), 13);
+    const QByteArray kept = fileContent();
+    QVERIFY2(kept.size() > 100000 && kept.size() < complete_[3].size(),
+             qPrintable(QStringLiteral("%1 bytes kept").arg(kept.size())));
+    QVERIFY2(kept == complete_[3].left(kept.size()), "what the full drive kept is no prefix of the file");
+
+    // Room again: the next fetch asks from the file's length and completes it.
+    QVERIFY(filler.remove());
+    QVERIFY(standIn_.configure({{"dl_rate", QJsonValue()}}));
+    attach();
+    downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaLength, 1);
+    QVERIFY(fetchToEnd());
+    QCOMPARE(downloader_->error.load(), 0);
+    QCOMPARE(fileContent(), complete_[3]);
+    const QJsonArray requests = downloads();
+    QCOMPARE(queryValue(requests.last(), "bytes"), QString::number(kept.size()));
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)

@@ -25,7 +25,7 @@ CourseEntry readEntry(const QJsonObject& object, CourseDocument::Role role, cons
     entry.id = readId(object.value(QLatin1String("_id")));
     entry.idWritten = readString(object.value(QLatin1String("_id")));
     entry.type = readString(object.value(QLatin1String("type")));
-    entry.title = readString(object.value(QLatin1String("name")));
+    entry.title = readTitle(object.value(QLatin1String("name")));
     entry.desc = readString(object.value(QLatin1String("desc")));
     entry.duration = durationSeconds(object, role);
     switch (role) {
@@ -79,7 +79,7 @@ CourseContents CourseContents::Read(const QJsonArray& contents, const QJsonObjec
         const QJsonObject object = contents.at(row.source).toObject();
         if (row.role == Role::Segment) {
             placed[i] = result.segments.size();
-            result.segments.append({CourseDocument::readString(object.value(QLatin1String("name"))),
+            result.segments.append({CourseDocument::readTitle(object.value(QLatin1String("name"))),
                                     CourseDocument::readString(object.value(QLatin1String("desc")))});
             result.rows.append({true, placed[i]});
             continue;

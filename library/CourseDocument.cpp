@@ -102,6 +102,14 @@ QString readString(const QJsonValue& value)
     return value.toString();
 }
 
+QString readTitle(const QJsonValue& value)
+{
+    static const QRegularExpression controls(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    QString text = readString(value);
+    text.remove(controls);
+    return text;
+}
+
 QByteArray readId(const QJsonValue& value)
 {
     if (!value.isString()) return {};
@@ -210,7 +218,7 @@ QVector<QPair<QString, int>> chapters(const QJsonArray& items)
     for (const QJsonValue& item : items) {
         const QJsonObject chapter = item.toObject();
         // A chapter cannot start before its lesson; the bar would mark it outside itself.
-        list.append({readString(chapter.value(QLatin1String("name"))),
+        list.append({readTitle(chapter.value(QLatin1String("name"))),
                      std::max(0, readInt(chapter.value(QLatin1String("time"))))});
     }
     return list;

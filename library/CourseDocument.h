@@ -30,6 +30,10 @@ int readInt(const QJsonValue& value);
 // A flag is an integer that is not 0: `true` is not set.
 bool readFlag(const QJsonValue& value);
 QString readString(const QJsonValue& value);
+// A name shown in a row beside numbers and times (an entry, a segment, a chapter), without explicit
+// direction controls (embeddings, overrides, isolates): its own letters set its direction, and a control
+// left open would reverse the number and the duration beside it.
+QString readTitle(const QJsonValue& value);
 
 // ---- Identifiers ----
 

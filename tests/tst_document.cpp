@@ -81,6 +81,9 @@ private slots:
     void descriptionsWithoutVisibleTextAreEmpty();
     void onlyWebAndMailLinksOpen_data();
     void onlyWebAndMailLinksOpen();
+    void hostileContentsKeepTheReadersPromises_data();
+    void hostileContentsKeepTheReadersPromises();
+    void aHundredThousandEntriesAreAllListed();
 };
 
 void TestDocument::integersAreIntegralNumbersOnly_data()
@@ -565,6 +568,115 @@ void TestDocument::onlyWebAndMailLinksOpen()
     QFETCH(QString, link);
     QFETCH(bool, opens);
     QCOMPARE(openableLink(QUrl(link)), opens);
+}
+
+namespace {
+// A contents document of one valid lesson, its title and some fields written as given.
+QByteArray lesson(const QByteArray& fields, const QByteArray& name = "Lesson")
+{
+    QByteArray entry =
+        R"({"_id": "a00000000000000000000001", "type": "vid", "stat": 1, "name": ")" + name + "\"";
+    for (const char* field : {"size", "time"})
+        if (!fields.contains(QByteArray("\"") + field + "\""))
+            entry += field == QByteArray("size") ? R"(, "size": [1000, 0])" : R"(, "time": 60000)";
+    entry += R"(, "cdn": [1, 0])";
+    if (!fields.isEmpty()) entry += ", " + fields;
+    return "[" + entry + "}]";
+}
+} // namespace
+
+// What a contents document from the service can hold, and what the program makes of it: nothing a
+// publisher writes becomes a file name, a path outside the course or a row that misleads.
+void TestDocument::hostileContentsKeepTheReadersPromises_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("entries");   // shown entries
+    QTest::addColumn<QString>("title"); // of the first one
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QList<int>>("chapters"); // starts, as read
+
+    const QString l = QStringLiteral("Lesson");
+    const QList<int> none;
+    auto one = [](const QByteArray& fields, const QByteArray& name = "Lesson") {
+        return lesson(fields, name);
+    };
+    QTest::newRow("identifier of 23 digits")
+        << QByteArray(R"([{"_id": "a0000000000000000000001", "type": "vid", "stat": 1, "cdn": [1]}])") << 0
+        << QString() << 0 << qint64(0) << none;
+    QTest::newRow("identifier with ../ in it")
+        << QByteArray(R"([{"_id": "../../../../etc/passwd00", "type": "vid", "stat": 1, "cdn": [1]}])") << 0
+        << QString() << 0 << qint64(0) << none;
+    QTest::newRow("identifier as a number")
+        << QByteArray(R"([{"_id": 123456789012, "type": "vid", "stat": 1, "cdn": [1]}])") << 0 << QString()
+        << 0 << qint64(0) << none;
+    QTest::newRow("negative duration") << one(R"("time": -5000)") << 1 << l << 0 << qint64(1000) << none;
+    QTest::newRow("huge duration") << one(R"("time": 1e300)") << 1 << l << 0 << qint64(1000) << none;
+    QTest::newRow("negative size") << one(R"("size": [-1, -1])") << 1 << l << 60 << qint64(0) << none;
+    QTest::newRow("size past 2 GiB") << one(R"("size": [5000000000, 0])") << 1 << l << 60
+                                     << qint64(5000000000) << none;
+    QTest::newRow("size past any file") << one(R"("size": [1e40, 0])") << 1 << l << 60 << qint64(0) << none;
+    QTest::newRow("chapters out of order, one before the lesson")
+        << one(R"("time": 60000, "items": [{"name": "b", "time": 30}, {"name": "a", "time": 10}, {"name": "c", "time": -9}])")
+        << 1 << l << 60 << qint64(1000) << QList<int>{30, 10, 0};
+    QTest::newRow("right-to-left override in the title")
+        << one({}, QString(QStringLiteral("abc") + QChar(0x202E) + QStringLiteral("gpj.exe") + QChar(0x202C))
+                       .toUtf8())
+        << 1 << QStringLiteral("abcgpj.exe") << 60 << qint64(1000) << none;
+    QTest::newRow("isolates in the title")
+        << one({}, QString(QChar(0x2067) + QStringLiteral("x") + QChar(0x2069)).toUtf8()) << 1
+        << QStringLiteral("x") << 60 << qint64(1000) << none;
+    QTest::newRow("natural Persian and English title is kept")
+        << one({}, QStringLiteral("درس 1: Colours").toUtf8()) << 1 << QStringLiteral("درس 1: Colours") << 60
+        << qint64(1000) << none;
+    QTest::newRow("invalid UTF-8 refuses the document")
+        << one("\"desc\": \"\xff\xfe\xc3\"") << 0 << QString() << 0 << qint64(0) << none;
+    const QString huge(1 << 20, QLatin1Char('t'));
+    QTest::newRow("title of a mebibyte is kept whole")
+        << one({}, huge.toLatin1()) << 1 << huge << 60 << qint64(1000) << none;
+}
+
+void TestDocument::hostileContentsKeepTheReadersPromises()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, entries);
+    QFETCH(QString, title);
+    QFETCH(int, duration);
+    QFETCH(qint64, size);
+    QFETCH(QList<int>, chapters);
+
+    const CourseContents read =
+        CourseContents::Read(CourseDocument::parseArray(document), QJsonObject(), QString());
+    QCOMPARE(read.entries.size(), entries);
+    if (entries == 0) return;
+    const CourseEntry& entry = read.entries.first();
+    QCOMPARE(entry.title, title);
+    QCOMPARE(entry.duration, duration);
+    QCOMPARE(entry.sizes[0], size);
+    QList<int> starts;
+    for (const auto& chapter : entry.chapters)
+        starts << chapter.second;
+    QCOMPARE(starts, chapters);
+    // Whatever the document says, the only file name it can lead to is 24 hex digits.
+    QVERIFY(CourseDocument::mediaFileName(entry.id, 0)
+                .contains(QRegularExpression(QStringLiteral("^[0-9a-f]{24}\\.orvo$"))));
+}
+
+void TestDocument::aHundredThousandEntriesAreAllListed()
+{
+    QJsonArray contents;
+    for (int i = 0; i < 100000; ++i)
+        contents.append(QJsonObject{{"_id", QStringLiteral("%1").arg(i + 1, 24, 16, QLatin1Char('0'))},
+                                    {"type", i % 1000 == 0 ? "seg" : "vid"},
+                                    {"stat", 1},
+                                    {"name", QString::number(i)},
+                                    {"cdn", QJsonArray{1}}});
+    const CourseContents read = CourseContents::Read(contents, QJsonObject(), QString());
+    QCOMPARE(read.segments.size(), 100);
+    QCOMPARE(read.entries.size(), 99900);
+    QCOMPARE(read.entries.last().number, 99900);
+    QCOMPARE(read.entries.last().title, QStringLiteral("99999"));
+    QCOMPARE(read.rows.size(), 100000);
 }
 
 QTEST_MAIN(TestDocument)

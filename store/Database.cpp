@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -47,6 +48,13 @@ bool Database::Open()
     if (!db.open()) return false;
 
     const int ver = version();
+    // A file that cannot be read (held by another process past the driver's wait, or not a database) is
+    // a file that cannot be opened: taken for an empty one, the library would look lost and the
+    // database-error dialog would offer the reset that deletes it.
+    if (ver < 0) {
+        db.close();
+        return false;
+    }
     if (ver == 0)
         create();
     else if (ver != 1)
@@ -58,7 +66,15 @@ bool Database::Open()
 int Database::version()
 {
     QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) || !q.next()) return 0;
+    if (!q.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'"))) {
+        // Only a file without the table is new; any other failure leaves its contents unknown.
+        const QSqlError error = q.lastError();
+        return error.nativeErrorCode() == QLatin1String("1") &&
+                       error.databaseText().startsWith(QLatin1String("no such table"))
+                   ? 0
+                   : -1;
+    }
+    if (!q.next()) return 0;
     bool ok = false;
     const int v = q.value(0).toString().toInt(&ok, 10);
     return ok ? v : 0;

@@ -8,7 +8,7 @@ class Database
 {
 public:
     // Opens (and on first start creates) the database in the data folder, then takes over the
-    // course rows of an older database file. False only when the file cannot be opened.
+    // course rows of an older database file. False when the file cannot be opened or read.
     static bool Open();
 
     // Deletes the database file and starts a new process of the program; the caller's
@@ -20,6 +20,7 @@ public:
     static QString BackupName(const QDateTime& localTime);
 
 private:
+    // The schema version; 0 for a new file, -1 when the file cannot be read.
     static int version();
     static void create();
     static void migrate(const QString& folder);

@@ -75,6 +75,9 @@ private slots:
     void folderThatCannotBeCreatedFailsToOpen();
     void resetDeletesTheFileAndStartsTheProgram();
     void positionWrittenWhileAnotherProcessLocksTheFile();
+    void fileThatCannotBeReadIsNotOpened_data();
+    void fileThatCannotBeReadIsNotOpened();
+    void fileHeldByAnotherProcessAtStartIsNotTakenForEmpty();
 };
 
 void TestDatabase::firstStartCreatesTheSchema()
@@ -329,6 +332,71 @@ void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
     QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM metas"));
     QVERIFY(count.next());
     QCOMPARE(count.value(0).toInt(), 1);
+}
+
+void TestDatabase::fileThatCannotBeReadIsNotOpened_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("text") << QByteArray("these are my notes, not a database\n").repeated(200) << false;
+    QTest::newRow("header of another format") << QByteArray("\x89PNG\r\n\x1a\n").append(4096, '\0') << false;
+    QByteArray torn("SQLite format 3");
+    torn.append('\0').append(QByteArray(4080, '\xa5'));
+    QTest::newRow("database header over garbage") << torn << false;
+    // SQLite takes an empty file for a new database.
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestDatabase::fileThatCannotBeReadIsNotOpened()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, opens);
+    TestData data;
+    QVERIFY(QDir().mkpath(data.folder()));
+    const QString path = QDir(data.folder()).filePath(QStringLiteral("qz5.db"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QCOMPARE(data.openDatabase(), opens);
+    data.closeDatabase();
+    if (!opens) {
+        // Left exactly as it was: it may be someone's data the program does not understand.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+}
+
+void TestDatabase::fileHeldByAnotherProcessAtStartIsNotTakenForEmpty()
+{
+    TestData data;
+    QVERIFY(data.openDatabase());
+    const QByteArray entry = QByteArray::fromHex("a00000000000000000000001");
+    QVERIFY(MetaStore::SetPosition(entry, 10));
+    const QString path = QSqlDatabase::database().databaseName();
+    data.closeDatabase();
+
+    // Another process (a second copy of the program, a backup tool) holds the file past the driver's wait.
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sqlite3, sys\n"
+                                 "d = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                 "d.execute('BEGIN EXCLUSIVE')\n"
+                                 "print('locked', flush=True)\n"
+                                 "sys.stdin.read()\n"),
+                  path});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    QVERIFY(!data.openDatabase());
+    data.closeDatabase();
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(data.openDatabase());
+    QCOMPARE(MetaStore::Position(entry), 10);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM configs WHERE key='ver'")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -121,6 +121,8 @@ private slots:
     void anotherEntryStoresTheFirstOnesPositionFirst();
     void closingDuringWorkEndsAndKeepsWhatIsStored_data();
     void closingDuringWorkEndsAndKeepsWhatIsStored();
+    void courseFolderRemovedWhileOpen_data();
+    void courseFolderRemovedWhileOpen();
 
 private:
     // Opens the test course in a new window and waits until its contents show.
@@ -572,6 +574,34 @@ void TestPlayerWindow::closingDuringWorkEndsAndKeepsWhatIsStored()
         // No half-received picture is left behind.
         QVERIFY(!QFile::exists(courseFolder + QStringLiteral("/data/cover.png")));
     }
+}
+
+void TestPlayerWindow::courseFolderRemovedWhileOpen_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("lesson on disk") << videoId;
+    QTest::newRow("lesson to stream") << streamedId;
+}
+
+// The folder goes away under the open course (a removed drive, a user's clean-up): the lesson says so,
+// nothing is fetched into a folder that is gone, and the library keeps the course.
+void TestPlayerWindow::courseFolderRemovedWhileOpen()
+{
+    QFETCH(QByteArray, entry);
+    QVERIFY(openWindow());
+    QVERIFY(QDir(courseFolder).removeRecursively());
+
+    win->OpenEntry(entryOf(*win, entry));
+    MError* error = win->Main()->Error();
+    QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 30000);
+    // Code 11 with the file's open error (untranslated here).
+    QCOMPARE(error->Text()->text(), QStringLiteral("File Open 5."));
+    QVERIFY(!win->Playing());
+    QVERIFY(!QDir(courseFolder).exists());
+    QVERIFY(downloadRequests().isEmpty());
+    QSqlQuery rows(QStringLiteral("SELECT COUNT(*) FROM courses"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 1);
 }
 
 QTEST_MAIN(TestPlayerWindow)

@@ -3,6 +3,7 @@
 #include "BuildProfile.h"
 
 #include <QList>
+#include <QNetworkReply>
 
 namespace {
 QString helpBase;
@@ -53,6 +54,14 @@ QString HelpBase()
 QString HelpUrl(const QString& topic)
 {
     return QStringLiteral("https://") + helpBase + QStringLiteral("/player/help/") + topic;
+}
+
+void LimitBody(QNetworkReply* reply, qint64 limit)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, limit](qint64 received, qint64 total) {
+                         if (received > limit || total > limit) reply->abort();
+                     });
 }
 
 } // namespace Service

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QNetworkReply;
+
 // Addresses of the content service and the web site, derived from the build profile.
 namespace Service {
 
@@ -20,5 +22,11 @@ void SetHelpBase(const QString& base);
 QString HelpBase();
 // "https://" + help base + "/player/help/" + topic.
 QString HelpUrl(const QString& topic);
+
+// Answers are read whole into memory, so a faulty or hostile one must not take all of it: the reply is
+// aborted (it then finishes with OperationCanceledError) once its body is known to pass the limit.
+constexpr qint64 refreshAnswerLimit = 32 << 20; // a contents document of 100,000 entries is about 15 MiB
+constexpr qint64 pictureLimit = 16 << 20;
+void LimitBody(QNetworkReply* reply, qint64 limit);
 
 } // namespace Service

@@ -21,6 +21,8 @@ Settings (per test, see standin.py):
     refresh_omit    list of answer keys to leave out ("sec", "crs", "lcn")
     img_status      answer pictures with this status; a 3xx also names a Location and carries a body
     img_drop        true: close the connection without answering a picture request
+    refresh_pad, img_pad
+                    N: pad a refresh answer with N spaces, or a picture with N zero bytes (an outsized answer)
     refresh_delay_ms, img_delay_ms
                     wait this long before answering a refresh or a picture (a slow service)
 """
@@ -104,7 +106,9 @@ def routes(core):
         answer["lcn"] = {"data": record}
         for key in settings.get("refresh_omit", []):
             answer.pop(key, None)
-        return Response.json(answer)
+        response = Response.json(answer)
+        response.body += b" " * int(settings.get("refresh_pad", 0))
+        return response
 
     def answer_picture(request, context):
         settings = context.settings
@@ -125,7 +129,8 @@ def routes(core):
         if folder not in path.parents or not path.is_file():
             return Response.text("no such picture\n", 404)
         content_type = PICTURE_TYPES.get(path.suffix.lower(), "application/octet-stream")
-        return Response(200, path.read_bytes(), {"Content-Type": content_type})
+        body = path.read_bytes() + bytes(int(settings.get("img_pad", 0)))
+        return Response(200, body, {"Content-Type": content_type})
 
     return [
         Route(("POST",), SERVICE, core.path_is("/"), answer_refresh),

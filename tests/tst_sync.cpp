@@ -3,6 +3,7 @@
 #include "app/CourseSync.h"
 #include "app/PlaybackControl.h"
 #include "app/Resources.h"
+#include "app/Service.h"
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "downloads/SDownloader.h"
@@ -200,6 +201,7 @@ private slots:
     void firstOpeningSendsStampZeroAndStoresDocuments();
     void answerWithoutDocumentsKeepsTheRow();
     void answerThatIsNoJsonOpensStoredDocuments();
+    void outsizedAnswerOpensStoredDocuments();
     void offlineOpeningShowsNotice18();
     void refusedCourseCanBeClickedAgain_data();
     void refusedCourseCanBeClickedAgain();
@@ -539,6 +541,24 @@ void TestSync::answerThatIsNoJsonOpensStoredDocuments()
     // The record is replaced by what the answer held: nothing.
     QCOMPARE(win.UserRecord(), QJsonObject());
     QCOMPARE(UserRecords::Load(lid), QJsonObject());
+}
+
+void TestSync::outsizedAnswerOpensStoredDocuments()
+{
+    // A valid answer with new documents, padded past what the program reads into memory.
+    startService({{"refresh_crs", "always"}, {"refresh_pad", 50 << 20}});
+    const QByteArray info = R"({"name":"Stored"})";
+    QVERIFY(addCourse(cid, courseFolder, info, "[]", 5));
+    Win win;
+    open(win);
+    QVERIFY(win.CourseOpen());
+    MError* error = win.Main()->Error();
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->Text()->text(),
+             MError::Describe(18, int(QNetworkReply::OperationCanceledError), {}).text);
+    const Row row = readRow(cid);
+    QCOMPARE(row.info, info);
+    QCOMPARE(row.sync.toLongLong(), qint64(5));
 }
 
 void TestSync::offlineOpeningShowsNotice18()
@@ -1086,6 +1106,7 @@ void TestSync::failedPictureLeavesNothing_data()
     QTest::newRow("not modified") << QJsonObject{{"img_status", 304}};
     QTest::newRow("missing") << QJsonObject{{"img_status", 404}};
     QTest::newRow("connection dropped") << QJsonObject{{"img_drop", true}};
+    QTest::newRow("body past the limit") << QJsonObject{{"img_pad", int(Service::pictureLimit)}};
 }
 
 void TestSync::failedPictureLeavesNothing()
@@ -1105,7 +1126,8 @@ void TestSync::failedPictureLeavesNothing()
     // The next opening asks again.
     win.CloseCourse();
     finishedPictures.clear();
-    QVERIFY(service->configure({{"img_status", QJsonValue::Null}, {"img_drop", QJsonValue::Null}}));
+    QVERIFY(service->configure(
+        {{"img_status", QJsonValue::Null}, {"img_drop", QJsonValue::Null}, {"img_pad", QJsonValue::Null}}));
     open(win);
     waitForPictures(win, 1);
     QCOMPARE(filesUnder(courseFolder), QStringList{"data/cover.png"});

@@ -2,12 +2,16 @@
 
 #include "app/Shared.h"
 #include "library/CourseDocument.h"
+#include "library/LazyRows.h"
+#include "library/SearchRule.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
 #include "library/WSegment.h"
 #include "library/WText.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 SCourse::SCourse(SDownloads* downloadList, QWidget* parent) : WSPane(parent), downloads(downloadList) {}
@@ -21,56 +25,121 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
         CourseDocument::readString(info.value(QLatin1String("name"))), Qt::ElideRight, Shared::titleWidth));
     // A query typed for the previous course would not describe the fresh, unfiltered list.
     ClearSearch();
+    query.clear();
+    delete lazy;
+    lazy = nullptr;
+    // A course opens at its beginning, wherever the previous one was scrolled to.
+    Scroll()->verticalScrollBar()->setValue(0);
     rows = NewContent();
     layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(0);
 
-    const QString path = folder.absolutePath();
-    contents = CourseContents::Read(document, record, path);
-    QVector<WSegment*> segments(contents.segments.size(), nullptr);
+    folderPath = folder.absolutePath();
+    contents = CourseContents::Read(document, record, folderPath);
+    pageRows.clear();
+    segmentRow.fill(-1, contents.segments.size());
+    entryRow.fill(-1, contents.entries.size());
+    segmentEntries = QVector<QVector<int>>(contents.segments.size());
+    QVector<int> kinds;
     for (const CourseContents::Row& row : contents.rows) {
-        if (row.segment) {
-            auto* segment = new WSegment(contents.segments.at(row.index));
-            layout->addWidget(segment);
-            segments[row.index] = segment;
+        const int segment = row.segment ? row.index : contents.entries.at(row.index).segment;
+        if (!row.segment && segment >= 0) {
+            segmentEntries[segment].append(row.index);
+            entryRow[row.index] = segmentRow.at(segment);
             continue;
         }
-        const CourseEntry& entry = contents.entries.at(row.index);
-        WSegment* segment = entry.segment >= 0 ? segments.at(entry.segment) : nullptr;
-        WContent* item = nullptr;
-        switch (entry.kind) {
-        case CourseEntry::Media:
-            item = new WMedia(entry, segment, path, this);
-            break;
-        case CourseEntry::Text:
-            item = new WText(entry, segment, this);
-            break;
-        default:
-            item = new WExam(entry, segment, this);
-            break;
-        }
-        if (segment)
-            segment->Add(item);
-        else
-            layout->addWidget(item);
+        (row.segment ? segmentRow : entryRow)[row.index] = pageRows.size();
+        pageRows.append(row);
+        // Closed segments share one height, unselected entries another.
+        kinds.append(row.segment ? 0 : 1);
     }
+    lazy = new LazyRows(Scroll(), layout, kinds, [this](int index) { return newRow(index); });
     layout->addStretch(1);
     show();
+}
+
+QWidget* SCourse::newRow(int index)
+{
+    const CourseContents::Row& row = pageRows.at(index);
+    WSearch* item = nullptr;
+    if (row.segment) {
+        QVector<CourseEntry> records;
+        for (int entry : segmentEntries.at(row.index))
+            records.append(contents.entries.at(entry));
+        item = new WSegment(
+            contents.segments.at(row.index), records,
+            [this](const CourseEntry& entry, WSegment* segment) { return newEntry(entry, segment); });
+    } else {
+        item = newEntry(contents.entries.at(row.index), nullptr);
+    }
+    if (!query.isEmpty()) item->Search(query);
+    return item;
+}
+
+WContent* SCourse::newEntry(const CourseEntry& entry, WSegment* segment)
+{
+    switch (entry.kind) {
+    case CourseEntry::Media:
+        return new WMedia(entry, segment, folderPath, this);
+    case CourseEntry::Text:
+        return new WText(entry, segment, this);
+    default:
+        return new WExam(entry, segment, this);
+    }
+}
+
+WContent* SCourse::Entry(const QByteArray& id)
+{
+    const CourseEntry* record = contents.Find(id);
+    if (!lazy || !record) return nullptr;
+    const int index = int(record - contents.entries.constData());
+    QWidget* row = lazy->Row(entryRow.at(index));
+    if (auto* segment = qobject_cast<WSegment*>(row)) {
+        for (WContent* entry : segment->Entries())
+            if (entry->entry.id == id) return entry;
+        return nullptr;
+    }
+    return qobject_cast<WContent*>(row);
 }
 
 void SCourse::Select(const QByteArray& id)
 {
     if (!rows) return;
-    for (WContent* item : rows->findChildren<WContent*>()) {
-        const bool chosen = !id.isEmpty() && item->entry.id == id;
-        if (chosen != item->selected) item->SetSelected(chosen);
-    }
+    // Only rows that were made can be selected; the one to select is made now.
+    for (WContent* item : rows->findChildren<WContent*>())
+        if (item->selected && item->entry.id != id) item->SetSelected(false);
+    WContent* chosen = id.isEmpty() ? nullptr : Entry(id);
+    if (!chosen) return;
+    if (!chosen->selected) chosen->SetSelected(true);
+    lazy->Reveal(chosen);
+}
+
+bool SCourse::matches(const CourseContents::Row& row, const QString& text) const
+{
+    const auto matchesEntry = [&text](const CourseEntry& entry) {
+        return SearchRule::Matches(SearchRule::Copy(entry.title), SearchRule::Copy(entry.desc), text);
+    };
+    if (!row.segment) return matchesEntry(contents.entries.at(row.index));
+    const CourseSegment& segment = contents.segments.at(row.index);
+    if (SearchRule::Matches(SearchRule::Copy(segment.title), SearchRule::Copy(segment.desc), text))
+        return true;
+    for (int entry : segmentEntries.at(row.index))
+        if (matchesEntry(contents.entries.at(entry))) return true;
+    return false;
 }
 
 void SCourse::Search(const QString& text)
 {
-    if (!rows) return;
-    for (WSearch* item : rows->findChildren<WSearch*>(QString(), Qt::FindDirectChildrenOnly))
-        item->Search(text);
+    query = text;
+    if (!lazy) return;
+    for (int i = 0; i < pageRows.size(); ++i) {
+        if (auto* item = qobject_cast<WSearch*>(lazy->Built(i))) {
+            item->Search(text);
+            lazy->SetShown(i, !item->isHidden());
+        } else {
+            lazy->SetShown(i, text.isEmpty() || matches(pageRows.at(i), text));
+        }
+    }
+    lazy->Fill();
 }

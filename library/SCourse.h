@@ -7,9 +7,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+class LazyRows;
 class QVBoxLayout;
 class SDownloads;
 class WContent;
+class WSegment;
 
 // The contents of the open course: its segments with their lessons, text pages and exams.
 class SCourse : public WSPane
@@ -18,14 +20,19 @@ class SCourse : public WSPane
 public:
     explicit SCourse(SDownloads* downloads = nullptr, QWidget* parent = nullptr);
 
-    // Replaces the page with the course's segments and entries (all segments closed) and shows it.
+    // Replaces the page with the course's segments and entries (all segments closed) and shows it. Rows
+    // are built as they come near the visible part of the page.
     void Show(const QDir& folder, const QJsonObject& info, const QJsonArray& contents,
               const QJsonObject& record);
     void Search(const QString& text) override;
-    // Highlights the entry with this identifier and no other; an empty identifier clears the selection.
+    // Highlights the entry with this identifier and no other, and scrolls it into view; an empty
+    // identifier clears the selection.
     void Select(const QByteArray& id);
+    // The row of the entry with this identifier, built now if need be (with its segment); null when the
+    // page lists no such entry.
+    WContent* Entry(const QByteArray& id);
 
-    // The content widget holding the segments and top-level entries, and its layout.
+    // The content widget holding the segments and top-level entries built so far, and its layout.
     QWidget* Rows() const { return rows; }
     QVBoxLayout* Layout() const { return layout; }
     // The records the page shows.
@@ -42,7 +49,20 @@ signals:
     void AddDownload(const CourseEntry& entry, int variant);
 
 private:
+    QWidget* newRow(int index);
+    WContent* newEntry(const CourseEntry& entry, WSegment* segment);
+    bool matches(const CourseContents::Row& row, const QString& text) const;
+
     QWidget* rows = nullptr;
     QVBoxLayout* layout = nullptr;
     CourseContents contents;
+    QString folderPath;
+    // The page's own rows (segments and the entries outside any segment), and for each segment and
+    // each entry the place of the row that holds it.
+    QVector<CourseContents::Row> pageRows;
+    QVector<int> segmentRow;
+    QVector<int> entryRow;
+    QVector<QVector<int>> segmentEntries;
+    QString query;
+    LazyRows* lazy = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "library/SCourses.h"
 
+#include "library/CourseDocument.h"
+#include "library/LazyRows.h"
 #include "library/SearchRule.h"
 #include "library/WCourse.h"
-#include "store/CourseStore.h"
 #include "widgets/BButton.h"
 
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,31 +33,62 @@ SCourses::SCourses(QWidget* parent) : WSPane(parent)
 bool SCourses::Load()
 {
     ClearSearch();
-    auto* layout = new QVBoxLayout(NewContent());
+    query.clear();
+    searchCopies.clear();
+    delete rows;
+    rows = nullptr;
+    QWidget* content = NewContent();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(15);
 
-    QVector<CourseStore::Row> stored;
-    if (!CourseStore::List(stored)) return false;
-    for (const CourseStore::Row& row : stored) {
-        auto* course = new WCourse(row);
-        connect(course, &WCourse::Open, this, &SCourses::Open);
-        connect(course, &WCourse::FilesBusy, this, &SCourses::FilesBusy);
-        connect(course, &WCourse::Removed, this,
-                [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });
-        layout->addWidget(course);
-    }
-    if (layout->isEmpty()) return false;
+    stored.clear();
+    if (!CourseStore::List(stored) || stored.isEmpty()) return false;
+    // Only the entries near the visible part of the list are built; the rest wait to be scrolled to.
+    rows = new LazyRows(Scroll(), layout, QVector<int>(stored.size(), 0),
+                        [this](int index) { return newCourse(index); });
     layout->addStretch(1);
     show();
     setEnabled(true);
     return true;
 }
 
+WCourse* SCourses::newCourse(int index)
+{
+    auto* course = new WCourse(stored.at(index));
+    connect(course, &WCourse::Open, this, &SCourses::Open);
+    connect(course, &WCourse::FilesBusy, this, &SCourses::FilesBusy);
+    connect(course, &WCourse::Removed, this,
+            [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });
+    if (!query.isEmpty()) course->setVisible(SearchRule::Matches(course->name, course->description, query));
+    return course;
+}
+
+WCourse* SCourses::Course(int index)
+{
+    return rows ? qobject_cast<WCourse*>(rows->Row(index)) : nullptr;
+}
+
 void SCourses::Search(const QString& text)
 {
-    for (WCourse* course : Courses())
-        course->setVisible(SearchRule::Matches(course->name, course->description, text));
+    query = text;
+    if (!rows) return;
+    if (searchCopies.isEmpty() && !text.isEmpty()) {
+        searchCopies.reserve(stored.size());
+        for (const CourseStore::Row& row : stored) {
+            const QJsonObject info = CourseDocument::parseObject(row.info);
+            searchCopies.append(
+                {SearchRule::Copy(CourseDocument::readString(info.value(QLatin1String("name")))),
+                 SearchRule::Copy(CourseDocument::readString(info.value(QLatin1String("desc"))))});
+        }
+    }
+    for (int i = 0; i < stored.size(); ++i) {
+        const bool match =
+            text.isEmpty() || SearchRule::Matches(searchCopies.at(i).first, searchCopies.at(i).second, text);
+        rows->SetShown(i, match);
+        if (QWidget* course = rows->Built(i)) course->setVisible(match);
+    }
+    rows->Fill();
 }
 
 QList<WCourse*> SCourses::Courses() const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "library/WSPane.h"
+#include "store/CourseStore.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QVector>
 
+class LazyRows;
 class WCourse;
 
 // The library: one entry per stored course, the most recently opened first.
@@ -18,7 +21,12 @@ public:
     bool Load();
     void Search(const QString& text) override;
 
+    // The entries built so far, in list order: those near the visible part of the list and above it.
     QList<WCourse*> Courses() const;
+    // Every course listed, built or not.
+    int Count() const { return stored.size(); }
+    // The entry of the course at this place in the list, built now if need be.
+    WCourse* Course(int index);
     BButton* AddButton() const { return addButton; }
     BButton* DownloadsButton() const { return downloadsButton; }
     BButton* SettingsButton() const { return settingsButton; }
@@ -32,7 +40,14 @@ signals:
     void FilesBusy(const QByteArray& lid, const QByteArray& cid, bool busy);
 
 private:
+    WCourse* newCourse(int index);
+
     BButton* addButton;
     BButton* downloadsButton;
     BButton* settingsButton;
+    QVector<CourseStore::Row> stored;
+    // Lower-cased copies of every course's name and description, made at the first search.
+    QVector<QPair<QString, QString>> searchCopies;
+    QString query;
+    LazyRows* rows = nullptr;
 };

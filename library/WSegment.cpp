@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-WSegment::WSegment(const CourseSegment& segment, QWidget* parent) : WSearch(parent)
+WSegment::WSegment(const CourseSegment& segment, QVector<CourseEntry> entryRecords, EntryMaker entryMaker,
+                   QWidget* parent)
+    : WSearch(parent), records(std::move(entryRecords)), maker(std::move(entryMaker))
 {
     const QString& title = segment.title;
     const QString& desc = segment.desc;
@@ -37,9 +39,13 @@ WSegment::WSegment(const CourseSegment& segment, QWidget* parent) : WSearch(pare
 
 bool WSegment::Search(const QString& text)
 {
+    query = text;
     bool any = false;
     for (WContent* entry : entries)
         any = entry->Search(text) || any;
+    // Entries without a row yet are searched in their records.
+    for (const CourseEntry& record : records)
+        any = any || SearchRule::Matches(SearchRule::Copy(record.title), SearchRule::Copy(record.desc), text);
     setVisible(text.isEmpty() || any || SearchRule::Matches(name, description, text));
     return false;
 }
@@ -50,10 +56,29 @@ void WSegment::Add(WContent* entry)
     entries.append(entry);
 }
 
+void WSegment::makeEntries()
+{
+    if (records.isEmpty() || !maker) return;
+    const QVector<CourseEntry> made = std::move(records);
+    records.clear();
+    for (const CourseEntry& record : made) {
+        WContent* entry = maker(record, this);
+        if (!query.isEmpty()) entry->Search(query);
+        Add(entry);
+    }
+}
+
+const QVector<WContent*>& WSegment::Entries()
+{
+    makeEntries();
+    return entries;
+}
+
 void WSegment::SetOpen(bool opened)
 {
     open = opened;
     if (open) {
+        makeEntries();
         for (WContent* entry : entries)
             entry->BuildRow();
     }

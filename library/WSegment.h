@@ -1,20 +1,28 @@
 #pragma once
 
+#include "library/CourseContents.h"
 #include "library/WSearch.h"
 
 #include <QVector>
 
-struct CourseSegment;
+#include <functional>
+
 class QVBoxLayout;
 class WContent;
 class WSegHead;
 
-// A collapsible group of a course's contents: a header row and, while open, its entries.
+// A collapsible group of a course's contents: a header row and, while open, its entries. The entries'
+// rows are made when the segment first opens (or when one of them is asked for), so a course of many
+// segments costs no more to show than its visible heads.
 class WSegment : public WSearch
 {
     Q_OBJECT
 public:
-    explicit WSegment(const CourseSegment& segment, QWidget* parent = nullptr);
+    // Makes the row of one of the segment's entries; the page knows what each kind of entry needs.
+    using EntryMaker = std::function<WContent*(const CourseEntry& entry, WSegment* segment)>;
+
+    explicit WSegment(const CourseSegment& segment, QVector<CourseEntry> records = {}, EntryMaker maker = {},
+                      QWidget* parent = nullptr);
 
     // Every entry is searched, the segment stays visible when one of them or the segment itself matches.
     // Never counts as a match itself, and never opens or closes the segment.
@@ -23,11 +31,21 @@ public:
     void Add(WContent* entry);
     // Opens or closes the body and turns the arrow.
     void SetOpen(bool open);
+    // The entries' rows, made now if the segment has not made them yet.
+    const QVector<WContent*>& Entries();
 
     bool open = false;
     bool holdsSelection = false;
     WSegHead* head;
     QWidget* body;
     QVBoxLayout* bodyLayout;
+    // The rows made so far: empty until the segment first opens or Entries is asked.
     QVector<WContent*> entries;
+
+private:
+    void makeEntries();
+
+    QVector<CourseEntry> records; // the entries whose rows are not made yet
+    EntryMaker maker;
+    QString query; // the last search, for rows made after it
 };

@@ -56,13 +56,14 @@ QList<WSearch*> pageItems(SCourse* page)
     return items;
 }
 
-// Every entry of the page, top level and inside segments, in display order.
+// Every entry of the page, top level and inside segments, in display order; the rows of closed
+// segments are made for the asking.
 QList<WContent*> allEntries(SCourse* page)
 {
     QList<WContent*> entries;
     for (WSearch* item : pageItems(page)) {
         if (auto* segment = qobject_cast<WSegment*>(item)) {
-            for (WContent* entry : segment->entries)
+            for (WContent* entry : segment->Entries())
                 entries << entry;
         } else {
             entries << qobject_cast<WContent*>(item);
@@ -237,13 +238,13 @@ void TestContents::numbersAndSegments()
     auto* advanced = qobject_cast<WSegment*>(items.at(3));
     QVERIFY(intro && advanced);
     // All segments start closed: only their heads and the top-level lessons show. The rows of a
-    // closed segment are not laid out at all until it first opens.
+    // closed segment are not made at all until it first opens.
     for (WSegment* segment : {intro, advanced}) {
         QVERIFY(!segment->open);
         QVERIFY(!segment->body->isVisible());
         QVERIFY(segment->head->isVisible());
-        for (WContent* entry : segment->entries)
-            QVERIFY(!entry->RowBuilt() && !entry->findChild<QLabel*>());
+        QVERIFY(segment->entries.isEmpty());
+        QVERIFY(!segment->findChild<WContent*>());
     }
     QVERIFY(items.at(0)->isVisible());
 

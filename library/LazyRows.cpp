@@ -1,0 +1,170 @@
+#include "library/LazyRows.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// What an unbuilt row is taken to need before any row has been measured.
+constexpr int unmeasuredHeight = 40;
+} // namespace
+
+LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* rows, const QVector<int>& rowKinds, Builder build)
+    : QObject(rows->parentWidget()), scroll(area), layout(rows), kinds(rowKinds), builder(std::move(build)),
+      widgets(rowKinds.size(), nullptr), shown(rowKinds.size(), true)
+{
+    const int kindCount = kinds.isEmpty() ? 0 : *std::max_element(kinds.cbegin(), kinds.cend()) + 1;
+    heightSums.fill(0, kindCount);
+    heightCounts.fill(0, kindCount);
+    waiting.fill(0, kindCount);
+    for (int kind : kinds)
+        ++waiting[kind];
+    spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addItem(spacer);
+
+    refill.setSingleShot(true);
+    refill.setInterval(0);
+    connect(&refill, &QTimer::timeout, this, &LazyRows::settled);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyRows::Fill);
+    scroll->viewport()->installEventFilter(this);
+    layout->parentWidget()->installEventFilter(this);
+    Fill();
+}
+
+bool LazyRows::eventFilter(QObject* watched, QEvent* event)
+{
+    // A resized view or rows that changed height (a segment opened, a description shown) may uncover rows.
+    if ((watched == scroll->viewport() && event->type() == QEvent::Resize) ||
+        (watched == layout->parentWidget() && event->type() == QEvent::LayoutRequest))
+        refill.start();
+    return false;
+}
+
+void LazyRows::settled()
+{
+    Fill();
+    if (revealed) scroll->ensureWidgetVisible(revealed, 0, 0);
+    revealed = nullptr;
+}
+
+void LazyRows::Reveal(QWidget* widget)
+{
+    revealed = widget;
+    refill.start();
+}
+
+int LazyRows::rowWidth() const
+{
+    // Until the layout has placed the rows, the nearest widget that has been given a size tells the width.
+    const QWidget* sized = layout->parentWidget();
+    while (sized->parentWidget() && !sized->testAttribute(Qt::WA_Resized))
+        sized = sized->parentWidget();
+    const QMargins margins = layout->contentsMargins();
+    return std::max(1, sized->width() - margins.left() - margins.right());
+}
+
+int LazyRows::heightOf(QWidget* row) const
+{
+    return row->hasHeightForWidth() ? row->heightForWidth(rowWidth()) : row->sizeHint().height();
+}
+
+int LazyRows::expectedHeight(int kind) const
+{
+    if (heightCounts.at(kind) > 0) return int(heightSums.at(kind) / heightCounts.at(kind));
+    qint64 sum = 0;
+    int count = 0;
+    for (int i = 0; i < heightSums.size(); ++i) {
+        sum += heightSums.at(i);
+        count += heightCounts.at(i);
+    }
+    return count > 0 ? int(sum / count) : unmeasuredHeight;
+}
+
+void LazyRows::build(int row)
+{
+    QWidget* widget = builder(row);
+    widgets[row] = widget;
+    const int index = int(std::count_if(widgets.cbegin(), widgets.cbegin() + row,
+                                        [](const QWidget* built) { return built != nullptr; }));
+    layout->insertWidget(index, widget);
+    builtEnd = std::max(builtEnd, row + 1);
+    if (shown.at(row)) --waiting[kinds.at(row)];
+    // Measured as built, closed and unselected: the state every unbuilt row of its kind is in.
+    if (!widget->isHidden()) {
+        heightSums[kinds.at(row)] += heightOf(widget);
+        heightCounts[kinds.at(row)] += 1;
+    }
+}
+
+QWidget* LazyRows::Row(int row)
+{
+    if (row < 0 || row >= widgets.size()) return nullptr;
+    for (int i = 0; i <= row; ++i)
+        if (!widgets.at(i) && (shown.at(i) || i == row)) build(i);
+    updateSpacer();
+    return widgets.at(row);
+}
+
+void LazyRows::SetShown(int row, bool show)
+{
+    if (row < 0 || row >= shown.size() || shown.at(row) == show) return;
+    shown[row] = show;
+    if (!widgets.at(row)) waiting[kinds.at(row)] += show ? 1 : -1;
+    if (show && row < builtEnd) reshown = true;
+}
+
+int LazyRows::viewHeight() const
+{
+    // Until the page is laid out its view has no height yet: the window's, or the screen's, stands in.
+    const QWidget* view = scroll->viewport();
+    if (view->testAttribute(Qt::WA_Resized) && view->height() > 0) return view->height();
+    if (view->window()->testAttribute(Qt::WA_Resized)) return view->window()->height();
+    const QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : unmeasuredHeight;
+}
+
+void LazyRows::Fill()
+{
+    const QWidget* view = scroll->viewport();
+    const int top = -layout->parentWidget()->mapTo(view, QPoint(0, 0)).y();
+    const int bottom = top + viewHeight();
+    const int spacing = std::max(0, layout->spacing());
+    // The walk starts below the lowest row the layout has placed; the rows above it are all built.
+    int first = 0;
+    int y = layout->contentsMargins().top();
+    if (!reshown) {
+        for (int i = builtEnd - 1; i >= 0; --i) {
+            const QWidget* built = widgets.at(i);
+            if (!built || !shown.at(i) || !built->testAttribute(Qt::WA_Resized)) continue;
+            first = i + 1;
+            y = built->geometry().bottom() + 1 + spacing;
+            break;
+        }
+    }
+    reshown = false;
+    for (int i = first; i < widgets.size() && y < bottom; ++i) {
+        if (!shown.at(i)) continue;
+        if (!widgets.at(i)) build(i);
+        y += heightOf(widgets.at(i)) + spacing;
+    }
+    updateSpacer();
+}
+
+void LazyRows::updateSpacer()
+{
+    const int spacing = std::max(0, layout->spacing());
+    qint64 rest = 0;
+    for (int kind = 0; kind < waiting.size(); ++kind)
+        rest += qint64(waiting.at(kind)) * (expectedHeight(kind) + spacing);
+    const int height = int(std::min<qint64>(rest, QWIDGETSIZE_MAX / 2));
+    if (height == spacerHeight) return;
+    spacerHeight = height;
+    spacer->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->invalidate();
+}

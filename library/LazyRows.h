@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+
+class QScrollArea;
+class QSpacerItem;
+class QVBoxLayout;
+class QWidget;
+
+// The rows of a side-panel list, built only as they come near the visible part of the list, so a library
+// or a course of thousands of rows opens as fast as one of a screenful. Rows are built in order: every
+// shown row above the lowest built one is built too, so nothing above the view changes height under the
+// user. One spacer below the built rows stands for the rest, each at the height that built rows of its
+// kind have, so the scroll bar tells the length of the whole list.
+class LazyRows : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes row i's widget; it takes the page's current search itself.
+    using Builder = std::function<QWidget*(int row)>;
+
+    // layout is the empty layout of scroll's content; kinds[i] groups rows that have one height while
+    // unselected and closed (one kind for all when heights vary). The rows go first in the layout:
+    // anything the page adds goes after them.
+    LazyRows(QScrollArea* scroll, QVBoxLayout* layout, const QVector<int>& kinds, Builder build);
+
+    int Count() const { return widgets.size(); }
+    // The row's widget, or null while it is not built.
+    QWidget* Built(int row) const { return widgets.value(row); }
+    // The row's widget, built now if need be, with every shown row above it.
+    QWidget* Row(int row);
+    // Whether the row takes a place in the list (a search may hide it). The page shows or hides the
+    // built widget itself; an unbuilt row that is not shown stays unbuilt.
+    void SetShown(int row, bool shown);
+    // Builds the rows that reach into the visible part of the list.
+    void Fill();
+    // Scrolls the widget (a row or something inside one) into view once the layout has placed it.
+    void Reveal(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build(int row);
+    int heightOf(QWidget* row) const;
+    int expectedHeight(int kind) const;
+    int rowWidth() const;
+    int viewHeight() const;
+    void updateSpacer();
+    void settled();
+
+    QScrollArea* scroll;
+    QVBoxLayout* layout;
+    QVector<int> kinds;
+    Builder builder;
+    QVector<QWidget*> widgets;
+    QVector<bool> shown;
+    // Heights measured on built rows, by kind: their sum and count.
+    QVector<qint64> heightSums;
+    QVector<int> heightCounts;
+    // Rows neither built nor hidden, by kind: what the spacer stands for.
+    QVector<int> waiting;
+    // One past the lowest built row.
+    int builtEnd = 0;
+    // A search showed rows again that may lie between built ones: the next fill looks at every row.
+    bool reshown = false;
+    QSpacerItem* spacer;
+    int spacerHeight = 0;
+    // Layout changes arrive as posted events; the list is filled again once they have all been handled.
+    QTimer refill;
+    QPointer<QWidget> revealed;
+};

@@ -1,9 +1,12 @@
-// Building the contents page of a large course: how long from the documents to a laid-out, painted page.
-// Run with QT_QPA_PLATFORM=offscreen; prints the median of several runs.
+// The contents page of courses of 20, 2,000 and 20,000 entries: how long from the documents to a laid-out,
+// painted page, and what opening segments, selecting a far entry and scrolling cost. The sizes take turns
+// within every round, so a busy machine weighs on all of them alike. Run with QT_QPA_PLATFORM=offscreen;
+// --runs N sets the rounds, --sizes 20,2000 the courses.
 
 #include "app/Resources.h"
 #include "app/Shared.h"
 #include "app/Startup.h"
+#include "library/CourseContents.h"
 #include "library/SCourse.h"
 #include "library/WSegment.h"
 #include "store/Database.h"
@@ -13,18 +16,22 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
 
-constexpr int entryCount = 2000;
+// The contents goal: 2,000 entries within this factor of 20.
+constexpr double contentsGoal = 1.5;
 constexpr int entriesPerSegment = 40;
-constexpr int runs = 7;
+constexpr int defaultRuns = 7;
 
 QString hexId(int prefix, int n)
 {
@@ -33,18 +40,18 @@ QString hexId(int prefix, int n)
 
 // A course shaped like a real one: segments of lessons with descriptions, text pages and exams,
 // some of them prerequisites.
-QJsonArray largeContents()
+QJsonArray contentsOf(int entryCount)
 {
     static const char* const kinds[] = {"vid", "vid", "vid", "aud", "txt", "dls", "vid", "exm"};
     QJsonArray contents;
     for (int i = 0; i < entryCount; ++i) {
         if (i % entriesPerSegment == 0) {
-            contents.append(
-                QJsonObject{{"_id", hexId(0xb0, i)},
-                            {"type", "seg"},
-                            {"stat", 1},
-                            {"name", QStringLiteral("Chapter %1: working with the tools").arg(i / 40)},
-                            {"desc", QStringLiteral("<p>What this chapter covers, part %1</p>").arg(i)}});
+            contents.append(QJsonObject{
+                {"_id", hexId(0xb0, i)},
+                {"type", "seg"},
+                {"stat", 1},
+                {"name", QStringLiteral("Chapter %1: working with the tools").arg(i / entriesPerSegment)},
+                {"desc", QStringLiteral("<p>What this chapter covers, part %1</p>").arg(i)}});
         }
         const QString type = QLatin1String(kinds[i % 8]);
         QJsonObject entry{
@@ -78,14 +85,32 @@ QJsonArray largeContents()
 
 double median(std::vector<double> values)
 {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+struct Course
+{
+    int entries = 0;
+    QJsonArray contents;
+    std::map<QString, std::vector<double>> figures;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    int runs = defaultRuns;
+    QList<int> sizes{20, 2000, 20000};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (qstrcmp(argv[i], "--runs") == 0) runs = std::max(1, atoi(argv[i + 1]));
+        if (qstrcmp(argv[i], "--sizes") == 0) {
+            sizes.clear();
+            for (const QByteArray& size : QByteArray(argv[i + 1]).split(','))
+                sizes << std::max(1, size.toInt());
+        }
+    }
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
@@ -99,8 +124,10 @@ int main(int argc, char** argv)
     Shared::BuildMetrics();
     Shared::BuildIcons();
 
-    const QJsonArray contents = largeContents();
-    const QJsonObject info{{"name", "A course with 2000 entries"}};
+    std::vector<Course> courses;
+    for (int size : sizes)
+        courses.push_back({size, contentsOf(size), {}});
+    const QJsonObject info{{"name", "A large course"}};
     QWidget side;
     side.resize(350, 800);
     auto* layout = new QVBoxLayout(&side);
@@ -114,46 +141,84 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         side.grab();
     };
-    std::vector<double> build, shown, oneSegment, allSegments, replaced;
     for (int run = 0; run < runs; ++run) {
-        auto* page = new SCourse;
-        layout->addWidget(page);
-        QElapsedTimer clock;
-        clock.start();
-        page->Show(QDir(home.path()), info, contents, QJsonObject());
-        build.push_back(clock.nsecsElapsed() / 1e6);
-        settle();
-        shown.push_back(clock.nsecsElapsed() / 1e6);
+        for (Course& course : courses) {
+            const auto record = [&course](const char* name, const QElapsedTimer& clock) {
+                course.figures[QLatin1String(name)].push_back(clock.nsecsElapsed() / 1e6);
+            };
+            QElapsedTimer clock;
+            clock.start();
+            const CourseContents read = CourseContents::Read(course.contents, QJsonObject(), home.path());
+            record("read", clock);
 
-        // A segment's rows are laid out when it first opens.
-        const QList<WSegment*> segments =
-            page->Rows()->findChildren<WSegment*>(QString(), Qt::FindDirectChildrenOnly);
-        clock.restart();
-        segments.first()->SetOpen(true);
-        settle();
-        oneSegment.push_back(clock.nsecsElapsed() / 1e6);
-        clock.restart();
-        for (WSegment* segment : segments)
-            segment->SetOpen(true);
-        settle();
-        allSegments.push_back(clock.nsecsElapsed() / 1e6);
+            auto* page = new SCourse;
+            layout->addWidget(page);
+            clock.restart();
+            page->Show(QDir(home.path()), info, course.contents, QJsonObject());
+            record("build", clock);
+            settle();
+            record("shown", clock);
 
-        // Showing the course again replaces every row of the fully opened page.
-        clock.restart();
-        page->Show(QDir(home.path()), info, contents, QJsonObject());
-        settle();
-        replaced.push_back(clock.nsecsElapsed() / 1e6);
+            // A segment's rows are laid out when it first opens.
+            const QList<WSegment*> segments =
+                page->Rows()->findChildren<WSegment*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!segments.isEmpty()) {
+                clock.restart();
+                segments.first()->SetOpen(true);
+                settle();
+                record("one", clock);
+            }
 
-        delete page;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The window selects the last entry, as when the lesson playing is the course's last.
+            clock.restart();
+            page->Select(read.entries.constLast().id);
+            settle();
+            record("last", clock);
+
+            // Down to the end of the page a screen at a time, each step painted.
+            QScrollBar* bar = page->Scroll()->verticalScrollBar();
+            bar->setValue(0);
+            settle();
+            clock.restart();
+            for (int step = 0; step < 100000 && bar->value() < bar->maximum(); ++step) {
+                bar->setValue(bar->value() + bar->pageStep());
+                settle();
+            }
+            record("scrolled", clock);
+
+            // Showing the course again replaces every row built so far.
+            clock.restart();
+            page->Show(QDir(home.path()), info, course.contents, QJsonObject());
+            settle();
+            record("again", clock);
+
+            delete page;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
-    std::printf("contents page of a course with %d entries in %d segments, median of %d runs\n", entryCount,
-                entryCount / entriesPerSegment, runs);
-    std::printf("  Show (building segments and entries): %7.1f ms\n", median(build));
-    std::printf("  Show until the page is painted:       %7.1f ms\n", median(shown));
-    std::printf("  opening one segment (%d entries):     %7.1f ms\n", entriesPerSegment, median(oneSegment));
-    std::printf("  opening all the other segments:       %7.1f ms\n", median(allSegments));
-    std::printf("  Show again over the opened page:      %7.1f ms\n", median(replaced));
+    const auto figure = [](Course& course, const char* name) {
+        return median(course.figures[QLatin1String(name)]);
+    };
+    std::printf(
+        "contents page of courses in segments of %d entries, page 350 x 800, medians of %d runs (ms)\n",
+        entriesPerSegment, runs);
+    std::printf("| entries | documents read | Show | Show until painted | x smallest | open one segment | "
+                "select the last entry | scroll to the end | Show again |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    Course& smallest = courses.front();
+    const double base = figure(smallest, "shown");
+    for (Course& course : courses) {
+        std::printf("| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f |\n", course.entries,
+                    figure(course, "read"), figure(course, "build"), figure(course, "shown"),
+                    figure(course, "shown") / base, figure(course, "one"), figure(course, "last"),
+                    figure(course, "scrolled"), figure(course, "again"));
+    }
+    for (Course& course : courses) {
+        if (course.entries != 2000 || smallest.entries != 20) continue;
+        const double ratio = figure(course, "shown") / base;
+        std::printf("goal: 2,000 entries shown and painted <= %.2f x 20 entries: %.2f x, %s\n", contentsGoal,
+                    ratio, ratio <= contentsGoal ? "met" : "not met");
+    }
     return 0;
 }

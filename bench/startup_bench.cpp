@@ -1,7 +1,8 @@
-// Start-up with a full library: from the start of main to the first painted window showing the course
-// list, with 500 courses stored. Each run is a fresh process (fonts, application object, database and
-// window are all part of start-up); the parent prints the medians. Run with QT_QPA_PLATFORM=offscreen
-// (the default when the variable is unset).
+// Start-up with libraries of 1, 50, 500 and 5,000 courses: from the start of main to the first painted
+// window showing the course list. Each run is a fresh process (fonts, application object, database and
+// window are all part of start-up); the sizes take turns within every round, so a busy machine weighs on
+// all of them alike, and the parent prints the medians and how they grow. Run with QT_QPA_PLATFORM=offscreen
+// (the default when the variable is unset). --runs N sets the rounds, --sizes 1,500 the libraries.
 
 #include "app/Resources.h"
 #include "app/Startup.h"
@@ -17,6 +18,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,13 +29,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int courseCount = 500;
-constexpr int runs = 7;
+// The start-up goal: 500 courses within this factor of a library of one.
+constexpr double startupGoal = 1.25;
+constexpr int defaultRuns = 5;
 constexpr int reloads = 5;
+// Screens paged down the list after start-up (fewer when the list ends before).
+constexpr int scrolledScreens = 50;
 const char* const childFlag = "--child";
 
 QByteArray id(int prefix, int n)
@@ -42,23 +50,26 @@ QByteArray id(int prefix, int n)
                                    .toLatin1());
 }
 
-// A library as a long-time user has it: titles of ordinary length, descriptions with some markup,
-// every course opened at a different time.
-bool fillLibrary(const QString& home)
+// A library as a long-time user has it: titles of ordinary length, descriptions with some markup and of
+// varied length, every course opened at a different time.
+bool fillLibrary(const QString& home, int courses)
 {
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
     QSqlQuery insert;
     insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
-    for (int i = 0; i < courseCount; ++i) {
+    for (int i = 0; i < courses; ++i) {
+        const QString extra =
+            QStringLiteral(" Each lesson ends with questions on what it showed.").repeated(i % 3);
         const QJsonObject info{
             {"_id", QString::fromLatin1(id(0xc0, i).toHex())},
             {"name",
              QStringLiteral("Course %1: a practical introduction to the subject, step by step").arg(i + 1)},
             {"desc",
              QStringLiteral("<p>Forty lessons on the <b>tools</b> and methods of part %1, with exercises "
-                            "and a final exam. <a href='https://example.test/%1'>More</a></p>")
-                 .arg(i + 1)},
+                            "and a final exam.%2 <a href='https://example.test/%1'>More</a></p>")
+                 .arg(i + 1)
+                 .arg(extra)},
             {"img", "course.jpg"}};
         insert.addBindValue(id(0xa0, i / 10));
         insert.addBindValue(id(0xc0, i));
@@ -74,6 +85,7 @@ bool fillLibrary(const QString& home)
 
 double median(std::vector<double> values)
 {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -119,7 +131,8 @@ int child(int argc, char** argv)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     app.removeEventFilter(&watcher);
 
-    const int listed = win->Side()->Courses()->Courses().size();
+    SCourses* list = win->Side()->Courses();
+    const int listed = list->Count();
     std::vector<double> reload;
     for (int i = 0; i < reloads; ++i) {
         QElapsedTimer once;
@@ -129,6 +142,18 @@ int child(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     marks[QStringLiteral("reload")] = median(reload);
+
+    // Down the list a screen at a time, as a user paging through it would, each step painted.
+    QScrollBar* bar = list->Scroll()->verticalScrollBar();
+    QElapsedTimer scrolling;
+    scrolling.start();
+    int screens = 0;
+    for (; screens < scrolledScreens && bar->value() < bar->maximum(); ++screens) {
+        bar->setValue(bar->value() + bar->pageStep());
+        QApplication::processEvents();
+        win->grab();
+    }
+    marks[QStringLiteral("screen")] = screens > 0 ? scrolling.nsecsElapsed() / 1e6 / screens : 0;
 
     std::printf("listed=%d", listed);
     for (const auto& [name, ms] : marks)
@@ -140,61 +165,117 @@ int child(int argc, char** argv)
     return 0;
 }
 
+struct Library
+{
+    int courses = 0;
+    std::unique_ptr<QTemporaryDir> home;
+    std::map<QString, std::vector<double>> figures;
+    int listed = 0;
+};
+
+bool prepare(Library& library)
+{
+    library.home = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", library.home->path().toUtf8());
+    bool filled = false;
+    {
+        filled = Database::Open() && fillLibrary(library.home->path(), library.courses);
+        QSqlDatabase::database().close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!filled) std::fprintf(stderr, "cannot prepare the library in %s\n", qPrintable(library.home->path()));
+    return filled;
+}
+
+bool runOnce(const QString& program, Library& library)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), library.home->path());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QLatin1String(childFlag)});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) return false;
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    for (const QByteArray& field : fields) {
+        const QList<QByteArray> pair = field.split('=');
+        if (pair.size() != 2) continue;
+        if (pair[0] == "listed")
+            library.listed = pair[1].toInt();
+        else
+            library.figures[QString::fromLatin1(pair[0])].push_back(pair[1].toDouble());
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], childFlag) == 0) return child(argc, argv);
 
+    int runs = defaultRuns;
+    std::vector<Library> libraries;
+    QList<int> sizes{1, 50, 500, 5000};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (qstrcmp(argv[i], "--runs") == 0) runs = std::max(1, atoi(argv[i + 1]));
+        if (qstrcmp(argv[i], "--sizes") == 0) {
+            sizes.clear();
+            for (const QByteArray& size : QByteArray(argv[i + 1]).split(','))
+                sizes << std::max(1, size.toInt());
+        }
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        if (!Database::Open() || !fillLibrary(home.path())) {
-            std::fprintf(stderr, "cannot prepare the library in %s\n", qPrintable(home.path()));
-            return 1;
-        }
-        QSqlDatabase::database().close();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    for (int size : sizes) {
+        libraries.push_back({});
+        libraries.back().courses = size;
+        if (!prepare(libraries.back())) return 1;
     }
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
 
-    std::map<QString, std::vector<double>> figures;
-    int listed = 0;
+    const QString program = QCoreApplication::applicationFilePath();
     for (int run = 0; run < runs; ++run) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QString::fromLocal8Bit(argv[0]), {QLatin1String(childFlag)});
-        if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-            std::fprintf(stderr, "run %d failed\n", run + 1);
-            return 1;
-        }
-        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-        for (const QByteArray& field : fields) {
-            const QList<QByteArray> pair = field.split('=');
-            if (pair.size() != 2) continue;
-            if (pair[0] == "listed")
-                listed = pair[1].toInt();
-            else
-                figures[QString::fromLatin1(pair[0])].push_back(pair[1].toDouble());
+        for (Library& library : libraries) {
+            if (!runOnce(program, library)) {
+                std::fprintf(stderr, "run %d with %d courses failed\n", run + 1, library.courses);
+                return 1;
+            }
         }
     }
 
-    std::printf(
-        "start-up with %d courses in the library (%d listed), %d runs, medians from the start of main\n",
-        courseCount, listed, runs);
-    std::printf("  application, fonts, style:     %7.1f ms\n",
-                median(figures[QStringLiteral("application")]));
-    std::printf("  database, settings, language:  %7.1f ms\n", median(figures[QStringLiteral("database")]));
-    std::printf("  window constructed:            %7.1f ms\n", median(figures[QStringLiteral("window")]));
-    std::printf("  first painted course list:     %7.1f ms\n", median(figures[QStringLiteral("painted")]));
-    std::printf("  course list reload (Load):     %7.1f ms, %.3f ms per course\n",
-                median(figures[QStringLiteral("reload")]),
-                median(figures[QStringLiteral("reload")]) / courseCount);
-    std::printf("  runs (painted):");
-    for (double ms : figures[QStringLiteral("painted")])
-        std::printf(" %.0f", ms);
-    std::printf(" ms\n");
+    const auto figure = [](Library& library, const char* name) {
+        return median(library.figures[QLatin1String(name)]);
+    };
+    std::printf("start-up to the first painted course list, medians of %d runs from the start of main (ms)\n",
+                runs);
+    std::printf("| courses | application | database | window built | first painted | x smallest | ms per "
+                "added course | a screen scrolled | list reload |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    Library& smallest = libraries.front();
+    const double base = figure(smallest, "painted");
+    for (Library& library : libraries) {
+        const double painted = figure(library, "painted");
+        const int added = library.courses - smallest.courses;
+        std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s | %.1f | %.1f |\n", library.courses,
+                    figure(library, "application"), figure(library, "database"), figure(library, "window"),
+                    painted, painted / base,
+                    added > 0 ? qPrintable(QString::number((painted - base) / added, 'f', 3)) : "",
+                    figure(library, "screen"), figure(library, "reload"));
+    }
+    for (Library& library : libraries) {
+        if (library.courses != 500 || smallest.courses != 1) continue;
+        const double ratio = figure(library, "painted") / base;
+        std::printf("goal: 500 courses <= %.2f x one course: %.2f x, %s\n", startupGoal, ratio,
+                    ratio <= startupGoal ? "met" : "not met");
+    }
+    std::printf("runs of first painted (ms):");
+    for (Library& library : libraries) {
+        std::printf(" [%d:", library.courses);
+        for (double ms : library.figures[QStringLiteral("painted")])
+            std::printf(" %.0f", ms);
+        std::printf("]");
+    }
+    std::printf("\n");
     return 0;
 }

@@ -73,7 +73,9 @@ QWidget* SCourse::newRow(int index)
     } else {
         item = newEntry(contents.entries.at(row.index), nullptr);
     }
-    if (!query.isEmpty()) item->Search(query);
+    // In the page before it is shown or hidden: shown without a parent it would become a window of its own.
+    item->setParent(rows);
+    item->Search(query);
     return item;
 }
 

@@ -60,7 +60,9 @@ WCourse* SCourses::newCourse(int index)
     connect(course, &WCourse::FilesBusy, this, &SCourses::FilesBusy);
     connect(course, &WCourse::Removed, this,
             [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });
-    if (!query.isEmpty()) course->setVisible(SearchRule::Matches(course->name, course->description, query));
+    // In the list before it is shown or hidden: shown without a parent it would become a window of its own.
+    course->setParent(Content());
+    course->setVisible(SearchRule::Matches(course->name, course->description, query));
     return course;
 }
 
@@ -93,5 +95,8 @@ void SCourses::Search(const QString& text)
 
 QList<WCourse*> SCourses::Courses() const
 {
-    return Content()->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<WCourse*> courses;
+    for (int i = 0; rows && i < rows->Count(); ++i)
+        if (auto* course = qobject_cast<WCourse*>(rows->Built(i))) courses << course;
+    return courses;
 }

@@ -14,7 +14,7 @@ WSegment::WSegment(const CourseSegment& segment, QVector<CourseEntry> entryRecor
     : WSearch(parent), records(std::move(entryRecords)), maker(std::move(entryMaker))
 {
     const QString& title = segment.title;
-    const QString& desc = segment.desc;
+    desc = segment.desc;
     name = SearchRule::Copy(title);
     description = SearchRule::Copy(desc);
 
@@ -29,12 +29,6 @@ WSegment::WSegment(const CourseSegment& segment, QVector<CourseEntry> entryRecor
     bodyLayout->setSpacing(0);
     layout->addWidget(body);
     body->hide();
-
-    if (CourseDocument::hasText(desc)) {
-        QLabel* label = WContent::NewDescription(CourseDocument::descriptionHtml(desc, QString()));
-        label->setContentsMargins(15, 0, 15, 7);
-        bodyLayout->addWidget(label);
-    }
 }
 
 bool WSegment::Search(const QString& text)
@@ -56,21 +50,30 @@ void WSegment::Add(WContent* entry)
     entries.append(entry);
 }
 
-void WSegment::makeEntries()
+void WSegment::makeBody()
 {
-    if (records.isEmpty() || !maker) return;
+    if (bodyMade) return;
+    bodyMade = true;
+    // The description shows only in the open body: its rich text is laid out when it is first needed.
+    if (CourseDocument::hasText(desc)) {
+        QLabel* label = WContent::NewDescription(CourseDocument::descriptionHtml(desc, QString()));
+        label->setContentsMargins(15, 0, 15, 7);
+        bodyLayout->addWidget(label);
+    }
+    if (!maker) return;
     const QVector<CourseEntry> made = std::move(records);
     records.clear();
     for (const CourseEntry& record : made) {
         WContent* entry = maker(record, this);
-        if (!query.isEmpty()) entry->Search(query);
+        // In its place first: a row shown while it has no parent would become a window of its own.
         Add(entry);
+        if (!query.isEmpty()) entry->Search(query);
     }
 }
 
 const QVector<WContent*>& WSegment::Entries()
 {
-    makeEntries();
+    makeBody();
     return entries;
 }
 
@@ -78,7 +81,7 @@ void WSegment::SetOpen(bool opened)
 {
     open = opened;
     if (open) {
-        makeEntries();
+        makeBody();
         for (WContent* entry : entries)
             entry->BuildRow();
     }

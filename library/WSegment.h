@@ -11,9 +11,9 @@ class QVBoxLayout;
 class WContent;
 class WSegHead;
 
-// A collapsible group of a course's contents: a header row and, while open, its entries. The entries'
-// rows are made when the segment first opens (or when one of them is asked for), so a course of many
-// segments costs no more to show than its visible heads.
+// A collapsible group of a course's contents: a header row and, while open, its description and
+// entries. What the body holds is made when the segment first opens (or when one of its entries is asked
+// for), so a course of many segments costs no more to show than its visible heads.
 class WSegment : public WSearch
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     void Add(WContent* entry);
     // Opens or closes the body and turns the arrow.
     void SetOpen(bool open);
-    // The entries' rows, made now if the segment has not made them yet.
+    // The entries' rows, made now (with the body) if the segment has not made them yet.
     const QVector<WContent*>& Entries();
 
     bool open = false;
@@ -43,8 +43,11 @@ public:
     QVector<WContent*> entries;
 
 private:
-    void makeEntries();
+    // The description and the entries' rows, once.
+    void makeBody();
 
+    bool bodyMade = false;
+    QString desc;
     QVector<CourseEntry> records; // the entries whose rows are not made yet
     EntryMaker maker;
     QString query; // the last search, for rows made after it

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -119,6 +120,14 @@ void release(QWidget* target, Qt::MouseButton button)
     QTest::mouseClick(target, button, Qt::NoModifier, target->rect().center());
 }
 
+// Whether some of the widget shows inside the page's scroll area.
+bool inView(SCourse* page, QWidget* widget)
+{
+    const QWidget* view = page->Scroll()->viewport();
+    const QRect placed(widget->mapTo(view, QPoint(0, 0)), widget->size());
+    return widget->isVisible() && placed.intersects(view->rect());
+}
+
 void writeFile(const QString& path, qint64 length)
 {
     QFile file(path);
@@ -169,9 +178,16 @@ private slots:
     void descriptionLinksOpenOnlyWebAndMail();
     void showReplacesThePreviousCourse();
     void directionMarkFollowsTheLanguage();
+    void largeCourseBuildsWhatComesIntoView();
+    void searchFindsEntriesNeverShown();
+    void rowsKeepTheirPlacesAfterAFilter();
+    void selectingAFarEntryScrollsToIt();
 
 private:
     void showFixture(const QJsonObject& record = QJsonObject());
+    // Three lessons, then 50 segments of 40 text pages each, on a page shown on screen.
+    void showLarge();
+    QByteArray idOf(const QString& title) const;
 
     std::unique_ptr<TestData> data;
     std::unique_ptr<Settings> settings;
@@ -220,6 +236,43 @@ void TestContents::showFixture(const QJsonObject& record)
 {
     page->Show(QDir(folder->path()), course.value("info").toObject(), course.value("contents").toArray(),
                record.isEmpty() ? course.value("record").toObject() : record);
+}
+
+void TestContents::showLarge()
+{
+    QJsonArray contents;
+    int lesson = 0;
+    const auto addLesson = [&] {
+        ++lesson;
+        contents.append(
+            QJsonObject{{"_id", QStringLiteral("a%1").arg(lesson, 23, 10, QLatin1Char('0'))},
+                        {"type", "txt"},
+                        {"stat", 1},
+                        {"time", 3},
+                        {"name", QStringLiteral("Lesson %1").arg(lesson, 4, 10, QLatin1Char('0'))}});
+    };
+    for (int i = 0; i < 3; ++i)
+        addLesson();
+    for (int segment = 0; segment < 50; ++segment) {
+        contents.append(
+            QJsonObject{{"_id", QStringLiteral("b%1").arg(segment, 23, 10, QLatin1Char('0'))},
+                        {"type", "seg"},
+                        {"stat", 1},
+                        {"name", QStringLiteral("Chapter %1").arg(segment, 2, 10, QLatin1Char('0'))},
+                        {"desc", "<p>What it covers</p>"}});
+        for (int i = 0; i < 40; ++i)
+            addLesson();
+    }
+    page->resize(350, 700);
+    page->Show(QDir(folder->path()), QJsonObject{{"name", "Large"}}, contents, QJsonObject());
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+}
+
+QByteArray TestContents::idOf(const QString& title) const
+{
+    for (const CourseEntry& entry : page->Contents().entries)
+        if (entry.title == title) return entry.id;
+    return QByteArray();
 }
 
 void TestContents::numbersAndSegments()
@@ -754,7 +807,10 @@ void TestContents::descriptionLinksOpenOnlyWebAndMail()
     emit label->linkActivated(QStringLiteral("file:///etc/passwd"));
     emit label->linkActivated(QStringLiteral("javascript:alert(1)"));
     emit label->linkActivated(QStringLiteral("mailto:help@example.test"));
+    // A segment's description is in its body, which is made when the segment opens.
+    segmentNamed(page.get(), "intro")->SetOpen(true);
     auto* segmentDesc = segmentNamed(page.get(), "intro")->findChild<QLabel*>("desc");
+    QVERIFY(segmentDesc);
     emit segmentDesc->linkActivated(QStringLiteral("ftp://example.test/x"));
     for (const char* scheme : {"https", "http", "mailto", "file", "javascript", "ftp"})
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
@@ -797,6 +853,122 @@ void TestContents::directionMarkFollowsTheLanguage()
     showFixture();
     QCOMPARE(labelText(entryNamed(page.get(), "Welcome"), "name"), ltrMark + "1. Welcome");
     QVERIFY(entryNamed(page.get(), "Welcome")->descLabel->text().contains(ltrMark + "<p>First"));
+}
+
+void TestContents::largeCourseBuildsWhatComesIntoView()
+{
+    showLarge();
+    QCOMPARE(page->Contents().entries.size(), 2003);
+    // A screenful of rows is built: the three lessons and the first segment heads, nothing inside them.
+    const int built = pageItems(page.get()).size();
+    QVERIFY2(built > 3 && built < 53, qPrintable(QString::number(built)));
+    QCOMPARE(page->Rows()->findChildren<WContent*>().size(), 3);
+    QScrollBar* bar = page->Scroll()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > page->Scroll()->viewport()->height());
+
+    // Scrolled to the end, the last segment is built and shows, with every row above it in order.
+    for (int guard = 0;
+         guard < 100 && !(pageItems(page.get()).size() == 53 && bar->value() == bar->maximum()); ++guard) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(1);
+    }
+    const QList<WSearch*> items = pageItems(page.get());
+    QCOMPARE(items.size(), 53);
+    QTRY_VERIFY(inView(page.get(), items.last()));
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(items.at(3 + i)->name, QStringLiteral("chapter %1").arg(i, 2, 10, QLatin1Char('0')));
+    // Opening the last segment makes its rows, numbered on from the segments before it.
+    auto* last = qobject_cast<WSegment*>(items.last());
+    release(last->head, Qt::LeftButton);
+    QCOMPARE(last->entries.size(), 40);
+    QCOMPARE(labelText(last->entries.last(), "name"), rtlMark + "2003. Lesson 2003");
+}
+
+void TestContents::searchFindsEntriesNeverShown()
+{
+    showLarge();
+    const CourseEntry* far = page->Contents().Find(idOf("Lesson 1990"));
+    QVERIFY(far);
+    const QString chapter = page->Contents().segments.at(far->segment).title.toLower();
+    QVERIFY(!segmentNamed(page.get(), chapter));
+
+    page->Search(QStringLiteral("lesson 1990"));
+    QStringList shown;
+    for (WSearch* item : pageItems(page.get()))
+        if (!item->isHidden()) shown << item->name;
+    QCOMPARE(shown, QStringList({chapter}));
+    WSegment* segment = segmentNamed(page.get(), chapter);
+    QTRY_VERIFY(inView(page.get(), segment));
+    // Rows made after the search take it: only the match shows when the segment opens.
+    QVERIFY(segment->entries.isEmpty());
+    release(segment->head, Qt::LeftButton);
+    QStringList entries;
+    for (WContent* entry : segment->entries)
+        if (!entry->isHidden()) entries << entry->entry.title;
+    QCOMPARE(entries, QStringList({"Lesson 1990"}));
+
+    // A segment found by its own name shows its head, its entries hidden.
+    page->Search(QStringLiteral("chapter 47"));
+    shown.clear();
+    for (WSearch* item : pageItems(page.get()))
+        if (!item->isHidden()) shown << item->name;
+    QCOMPARE(shown, QStringList({"chapter 47"}));
+    QVERIFY(!segmentNamed(page.get(), "chapter 47")->Entries().isEmpty());
+    for (WContent* entry : segmentNamed(page.get(), "chapter 47")->Entries())
+        QVERIFY(entry->isHidden());
+}
+
+void TestContents::rowsKeepTheirPlacesAfterAFilter()
+{
+    showLarge();
+    const int before = pageItems(page.get()).size();
+    // Chapters 04 and 40 to 49 match; the latter were never built.
+    page->Search(QStringLiteral("chapter 4"));
+    page->Search(QString());
+    QStringList names;
+    for (WSearch* item : pageItems(page.get())) {
+        QVERIFY(!item->isHidden());
+        names << item->name;
+    }
+    QVERIFY(names.size() > before);
+    QStringList ordered = names;
+    std::sort(ordered.begin() + 3, ordered.end());
+    QCOMPARE(names, ordered);
+    QCOMPARE(names.mid(0, 3), QStringList({"lesson 0001", "lesson 0002", "lesson 0003"}));
+
+    // The row of an entry, built after the filter, is the entry's own: its number, its segment.
+    for (const QString& title : {QStringLiteral("Lesson 1650"), QStringLiteral("Lesson 0044")}) {
+        WContent* entry = page->Entry(idOf(title));
+        QVERIFY(entry);
+        QCOMPARE(entry->entry.title, title);
+        QCOMPARE(entry->segment->name, page->Contents().segments.at(entry->entry.segment).title.toLower());
+        QCOMPARE(labelText(entry, "name"), QString());
+        entry->segment->SetOpen(true);
+        QCOMPARE(labelText(entry, "name"), rtlMark + QString::number(title.mid(7).toInt()) + ". " + title);
+    }
+}
+
+void TestContents::selectingAFarEntryScrollsToIt()
+{
+    showLarge();
+    const QByteArray id = idOf("Lesson 1990");
+    page->Select(id);
+    WContent* entry = page->Entry(id);
+    QVERIFY(entry);
+    QVERIFY(entry->selected);
+    QVERIFY(entry->segment->open);
+    // The whole row, not only its top, comes into view.
+    QTRY_VERIFY(page->Scroll()->viewport()->rect().contains(
+        QRect(entry->mapTo(page->Scroll()->viewport(), QPoint(0, 0)), entry->size())));
+
+    // Another entry far up takes the selection, and the view goes back to it.
+    const QByteArray near = idOf("Lesson 0002");
+    page->Select(near);
+    QVERIFY(!entry->selected);
+    QVERIFY(page->Entry(near)->selected);
+    QTRY_VERIFY(inView(page.get(), page->Entry(near)));
+    page->Select(QByteArray());
+    QVERIFY(!page->Entry(near)->selected);
 }
 
 QTEST_MAIN(TestContents)

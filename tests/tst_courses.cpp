@@ -28,7 +28,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +79,26 @@ QStringList listedNames(SCourses* page)
     for (WCourse* course : page->Courses())
         names << course->name;
     return names;
+}
+
+// A library of this many courses, named "Course 0001" onwards, the first one opened most recently.
+void insertLibrary(int count, const QString& path)
+{
+    QSqlDatabase::database().transaction();
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("Course %1").arg(i, 4, 10, QLatin1Char('0'));
+        insertCourse(lidA, courseId(i), info(name, QStringLiteral("<p>About %1</p>").arg(name), i), path,
+                     100000 - i);
+    }
+    QSqlDatabase::database().commit();
+}
+
+// Whether some of the widget shows inside the page's scroll area.
+bool inView(SCourses* page, QWidget* widget)
+{
+    const QWidget* view = page->Scroll()->viewport();
+    const QRect placed(widget->mapTo(view, QPoint(0, 0)), widget->size());
+    return widget->isVisible() && placed.intersects(view->rect());
 }
 
 QStringList menuTexts(QMenu* menu)
@@ -151,6 +174,8 @@ private slots:
     void cancelKeepsEverything();
     void deleteCourseKeepsFilesAndReloads();
     void failingQueryShowsDatabaseError();
+    void longLibraryBuildsWhatComesIntoView();
+    void searchFindsCoursesNeverShown();
 
     void packageReader_data();
     void packageReader();
@@ -529,6 +554,97 @@ void TestCourses::failingQueryShowsDatabaseError()
     QVERIFY(page.isHidden());
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed.first().first().value<QSqlError>().text().contains("no such table: courses"));
+}
+
+void TestCourses::longLibraryBuildsWhatComesIntoView()
+{
+    insertLibrary(300, files->path());
+    SCourses page(nullptr);
+    page.resize(350, 500);
+    QVERIFY(page.Load());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // A screenful of entries is built; the rest wait, while the scroll bar already spans the whole list.
+    QCOMPARE(page.Count(), 300);
+    const int first = page.Courses().size();
+    QVERIFY2(first > 0 && first < 60, qPrintable(QString::number(first)));
+    QVERIFY(inView(&page, page.Courses().first()));
+    QScrollBar* bar = page.Scroll()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 20 * page.Scroll()->viewport()->height());
+
+    // Scrolled to the end, the oldest course is built and shows; every entry above it is there in order.
+    for (int guard = 0; guard < 100 && !(page.Courses().size() == 300 && bar->value() == bar->maximum());
+         ++guard) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(1);
+    }
+    QCOMPARE(page.Courses().size(), 300);
+    WCourse* oldest = page.Courses().last();
+    QCOMPARE(oldest->name, QStringLiteral("course 0300"));
+    QTRY_VERIFY(inView(&page, oldest));
+    QStringList expected;
+    for (int i = 1; i <= 300; ++i)
+        expected << QStringLiteral("course %1").arg(i, 4, 10, QLatin1Char('0'));
+    QCOMPARE(listedNames(&page), expected);
+
+    // Asked for by its place, an entry far down is built with everything above it.
+    SCourses again(nullptr);
+    again.resize(350, 500);
+    QVERIFY(again.Load());
+    WCourse* far = again.Course(250);
+    QVERIFY(far);
+    QCOMPARE(far->name, QStringLiteral("course 0251"));
+    QCOMPARE(far->NameLabel()->text(), QChar(0x200F) + QStringLiteral("Course 0251"));
+    QCOMPARE(again.Courses().size(), 251);
+    QVERIFY(!again.Course(300));
+}
+
+void TestCourses::searchFindsCoursesNeverShown()
+{
+    insertLibrary(300, files->path());
+    SCourses page(nullptr);
+    page.resize(350, 500);
+    QVERIFY(page.Load());
+    page.show();
+    const int built = page.Courses().size();
+    QVERIFY(built < 60);
+    const auto visible = [&page] {
+        QStringList names;
+        for (WCourse* course : page.Courses())
+            if (!course->isHidden()) names << course->name;
+        return names;
+    };
+
+    // The oldest courses were never built; a search finds them by name and by description.
+    page.Search(QStringLiteral("course 0299"));
+    QCOMPARE(visible(), QStringList({"course 0299"}));
+    QTRY_VERIFY(inView(&page, page.Courses().last()));
+    page.Search(QStringLiteral("about course 028"));
+    QStringList expected;
+    for (int i = 280; i <= 289; ++i)
+        expected << QStringLiteral("course %1").arg(i, 4, 10, QLatin1Char('0'));
+    // The matches that fill the view are built; the others follow as the filtered list is scrolled.
+    QVERIFY(!visible().isEmpty());
+    QCOMPARE(visible(), expected.mid(0, visible().size()));
+    QScrollBar* bar = page.Scroll()->verticalScrollBar();
+    for (int guard = 0; guard < 100 && visible().size() < expected.size(); ++guard) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(1);
+    }
+    QCOMPARE(visible(), expected);
+    page.Search(QStringLiteral("nothing like it"));
+    QVERIFY(visible().isEmpty());
+
+    // Emptied, the search shows every course again, each in its place among those built meanwhile.
+    page.Search(QString());
+    const QStringList names = listedNames(&page);
+    QStringList ordered = names;
+    ordered.sort();
+    QCOMPARE(names, ordered);
+    QVERIFY(names.size() > built);
+    for (int i = 0; i < built; ++i)
+        QCOMPARE(names.at(i), QStringLiteral("course %1").arg(i + 1, 4, 10, QLatin1Char('0')));
+    QCOMPARE(visible(), names);
 }
 
 void TestCourses::packageReader_data()

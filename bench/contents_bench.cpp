@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "library/CourseContents.h"
 #include "library/SCourse.h"
+#include "library/WSearch.h"
 #include "library/WSegment.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
             record("build", clock);
             settle();
             record("shown", clock);
+            // Segments and entries that have a widget, out of all the page lists.
+            course.figures[QStringLiteral("rows")].push_back(page->Rows()->findChildren<WSearch*>().size());
 
             // A segment's rows are laid out when it first opens.
             const QList<WSegment*> segments =
@@ -204,15 +207,15 @@ int main(int argc, char** argv)
         "contents page of courses in segments of %d entries, page 350 x 800, medians of %d runs (ms)\n",
         entriesPerSegment, runs);
     std::printf("| entries | documents read | Show | Show until painted | x smallest | open one segment | "
-                "select the last entry | scroll to the end | Show again |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+                "select the last entry | scroll to the end | Show again | rows built |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     Course& smallest = courses.front();
     const double base = figure(smallest, "shown");
     for (Course& course : courses) {
-        std::printf("| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f |\n", course.entries,
+        std::printf("| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f |\n", course.entries,
                     figure(course, "read"), figure(course, "build"), figure(course, "shown"),
                     figure(course, "shown") / base, figure(course, "one"), figure(course, "last"),
-                    figure(course, "scrolled"), figure(course, "again"));
+                    figure(course, "scrolled"), figure(course, "again"), figure(course, "rows"));
     }
     for (Course& course : courses) {
         if (course.entries != 2000 || smallest.entries != 20) continue;

@@ -133,6 +133,7 @@ int child(int argc, char** argv)
 
     SCourses* list = win->Side()->Courses();
     const int listed = list->Count();
+    marks[QStringLiteral("built")] = list->Courses().size();
     std::vector<double> reload;
     for (int i = 0; i < reloads; ++i) {
         QElapsedTimer once;
@@ -250,18 +251,19 @@ int main(int argc, char** argv)
     std::printf("start-up to the first painted course list, medians of %d runs from the start of main (ms)\n",
                 runs);
     std::printf("| courses | application | database | window built | first painted | x smallest | ms per "
-                "added course | a screen scrolled | list reload |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+                "added course | a screen scrolled | list reload | "
+                "entries built |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     Library& smallest = libraries.front();
     const double base = figure(smallest, "painted");
     for (Library& library : libraries) {
         const double painted = figure(library, "painted");
         const int added = library.courses - smallest.courses;
-        std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s | %.1f | %.1f |\n", library.courses,
+        std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s | %.1f | %.1f | %.0f |\n", library.courses,
                     figure(library, "application"), figure(library, "database"), figure(library, "window"),
                     painted, painted / base,
                     added > 0 ? qPrintable(QString::number((painted - base) / added, 'f', 3)) : "",
-                    figure(library, "screen"), figure(library, "reload"));
+                    figure(library, "screen"), figure(library, "reload"), figure(library, "built"));
     }
     for (Library& library : libraries) {
         if (library.courses != 500 || smallest.courses != 1) continue;

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -32,6 +33,11 @@ LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* rows, const QVector<int>& row
     refill.setInterval(0);
     connect(&refill, &QTimer::timeout, this, &LazyRows::settled);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyRows::Fill);
+    // Rows built during a flick lengthen the list; the kinetic scroller learns the new end at once.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (QScroller::hasScroller(scroll) && QScroller::scroller(scroll)->state() != QScroller::Inactive)
+            QScroller::scroller(scroll)->resendPrepareEvent();
+    });
     scroll->viewport()->installEventFilter(this);
     layout->parentWidget()->installEventFilter(this);
     Fill();

@@ -16,9 +16,10 @@ namespace {
 constexpr int unmeasuredHeight = 40;
 } // namespace
 
-LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* rows, const QVector<int>& rowKinds, Builder build)
+LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* rows, const QVector<int>& rowKinds, Builder build,
+                   bool exactHeights)
     : QObject(rows->parentWidget()), scroll(area), layout(rows), kinds(rowKinds), builder(std::move(build)),
-      widgets(rowKinds.size(), nullptr), shown(rowKinds.size(), true)
+      sparse(exactHeights), widgets(rowKinds.size(), nullptr), shown(rowKinds.size(), true)
 {
     const int kindCount = kinds.isEmpty() ? 0 : *std::max_element(kinds.cbegin(), kinds.cend()) + 1;
     heightSums.fill(0, kindCount);
@@ -26,8 +27,13 @@ LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* rows, const QVector<int>& row
     waiting.fill(0, kindCount);
     for (int kind : kinds)
         ++waiting[kind];
-    spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    layout->addItem(spacer);
+    if (sparse) {
+        gaps.append(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
+        layout->addItem(gaps.last());
+    } else {
+        spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        layout->addItem(spacer);
+    }
 
     refill.setSingleShot(true);
     refill.setInterval(0);
@@ -96,9 +102,19 @@ void LazyRows::build(int row)
 {
     QWidget* widget = builder(row);
     widgets[row] = widget;
-    const int index = int(std::count_if(widgets.cbegin(), widgets.cbegin() + row,
-                                        [](const QWidget* built) { return built != nullptr; }));
-    layout->insertWidget(index, widget);
+    if (sparse) {
+        const int k = int(std::lower_bound(placed.cbegin(), placed.cend(), row) - placed.cbegin());
+        auto* before = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        layout->insertItem(2 * k, before);
+        layout->insertWidget(2 * k + 1, widget);
+        placed.insert(k, row);
+        gaps.insert(k, before);
+        arranged = false;
+    } else {
+        const int index = int(std::count_if(widgets.cbegin(), widgets.cbegin() + row,
+                                            [](const QWidget* built) { return built != nullptr; }));
+        layout->insertWidget(index, widget);
+    }
     builtEnd = std::max(builtEnd, row + 1);
     if (shown.at(row)) --waiting[kinds.at(row)];
     // Measured as built, closed and unselected: the state every unbuilt row of its kind is in.
@@ -111,7 +127,7 @@ void LazyRows::build(int row)
 QWidget* LazyRows::Row(int row)
 {
     if (row < 0 || row >= widgets.size()) return nullptr;
-    for (int i = 0; i <= row; ++i)
+    for (int i = sparse ? row : 0; i <= row; ++i)
         if (!widgets.at(i) && (shown.at(i) || i == row)) build(i);
     updateSpacer();
     return widgets.at(row);
@@ -121,7 +137,10 @@ void LazyRows::SetShown(int row, bool show)
 {
     if (row < 0 || row >= shown.size() || shown.at(row) == show) return;
     shown[row] = show;
-    if (!widgets.at(row)) waiting[kinds.at(row)] += show ? 1 : -1;
+    if (!widgets.at(row)) {
+        waiting[kinds.at(row)] += show ? 1 : -1;
+        arranged = false;
+    }
     if (show && row < builtEnd) reshown = true;
 }
 
@@ -141,6 +160,21 @@ void LazyRows::Fill()
     const int top = -layout->parentWidget()->mapTo(view, QPoint(0, 0)).y();
     const int bottom = top + viewHeight();
     const int spacing = std::max(0, layout->spacing());
+    if (sparse) {
+        // Every row's height is known: only the rows that reach into the view are built.
+        int y = layout->contentsMargins().top();
+        for (int i = 0; i < widgets.size() && y < bottom; ++i) {
+            if (!shown.at(i)) continue;
+            int height = widgets.at(i) ? heightOf(widgets.at(i)) : expectedHeight(kinds.at(i));
+            if (!widgets.at(i) && y + height > top) {
+                build(i);
+                height = heightOf(widgets.at(i));
+            }
+            y += height + spacing;
+        }
+        arrange();
+        return;
+    }
     // The walk starts below the lowest row the layout has placed; the rows above it are all built.
     int first = 0;
     int y = layout->contentsMargins().top();
@@ -164,6 +198,7 @@ void LazyRows::Fill()
 
 void LazyRows::updateSpacer()
 {
+    if (sparse) return arrange();
     const int spacing = std::max(0, layout->spacing());
     qint64 rest = 0;
     for (int kind = 0; kind < waiting.size(); ++kind)
@@ -173,4 +208,24 @@ void LazyRows::updateSpacer()
     spacerHeight = height;
     spacer->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->invalidate();
+}
+
+void LazyRows::arrange()
+{
+    if (arranged) return;
+    arranged = true;
+    const int spacing = std::max(0, layout->spacing());
+    bool changed = false;
+    for (int k = 0; k < gaps.size(); ++k) {
+        const int from = k == 0 ? 0 : placed.at(k - 1) + 1;
+        const int to = k < placed.size() ? placed.at(k) : widgets.size();
+        qint64 gap = 0;
+        for (int i = from; i < to; ++i)
+            if (shown.at(i)) gap += expectedHeight(kinds.at(i)) + spacing;
+        const int height = int(std::min<qint64>(gap, QWIDGETSIZE_MAX / 2));
+        if (gaps.at(k)->sizeHint().height() == height) continue;
+        gaps.at(k)->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        changed = true;
+    }
+    if (changed) layout->invalidate();
 }

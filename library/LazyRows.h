@@ -12,11 +12,12 @@ class QSpacerItem;
 class QVBoxLayout;
 class QWidget;
 
-// The rows of a side-panel list, built only as they come near the visible part of the list, so a library
-// or a course of thousands of rows opens as fast as one of a screenful. Rows are built in order: every
-// shown row above the lowest built one is built too, so nothing above the view changes height under the
-// user. One spacer below the built rows stands for the rest, each at the height that built rows of its
-// kind have, so the scroll bar tells the length of the whole list.
+// The rows of a side-panel list, built only as they come into the visible part of the list, so a library
+// or a course of thousands of rows opens as fast as one of a screenful. Unbuilt rows are stood for by
+// spacers, each row at the height that built rows of its kind have, so the scroll bar tells the length of
+// the whole list. Where rows of a kind differ in height, rows are built in order: every shown row above
+// the lowest built one is built too, so nothing above the view changes height under the user. Where they
+// do not, only the rows in view are built, wherever the view is.
 class LazyRows : public QObject
 {
     Q_OBJECT
@@ -24,15 +25,16 @@ public:
     // Makes row i's widget; it takes the page's current search itself.
     using Builder = std::function<QWidget*(int row)>;
 
-    // layout is the empty layout of scroll's content; kinds[i] groups rows that have one height while
-    // unselected and closed (one kind for all when heights vary). The rows go first in the layout:
-    // anything the page adds goes after them.
-    LazyRows(QScrollArea* scroll, QVBoxLayout* layout, const QVector<int>& kinds, Builder build);
+    // layout is the empty layout of scroll's content; kinds[i] groups rows of a kind. exactHeights: every
+    // row of a kind has one height while unselected and closed. The rows go first in the layout: anything
+    // the page adds goes after them.
+    LazyRows(QScrollArea* scroll, QVBoxLayout* layout, const QVector<int>& kinds, Builder build,
+             bool exactHeights = false);
 
     int Count() const { return widgets.size(); }
     // The row's widget, or null while it is not built.
     QWidget* Built(int row) const { return widgets.value(row); }
-    // The row's widget, built now if need be, with every shown row above it.
+    // The row's widget, built now if need be (in order: with every shown row above it).
     QWidget* Row(int row);
     // Whether the row takes a place in the list (a search may hide it). The page shows or hides the
     // built widget itself; an unbuilt row that is not shown stays unbuilt.
@@ -52,12 +54,20 @@ private:
     int rowWidth() const;
     int viewHeight() const;
     void updateSpacer();
+    // With exact heights: each spacer's height made that of the unbuilt rows it stands for.
+    void arrange();
     void settled();
 
     QScrollArea* scroll;
     QVBoxLayout* layout;
     QVector<int> kinds;
     Builder builder;
+    bool sparse;
+    // With exact heights the layout holds a spacer before each built row and one after the last:
+    // placed[k] is the k-th built row, gaps[k] the spacer before it.
+    QVector<int> placed;
+    QVector<QSpacerItem*> gaps;
+    bool arranged = false; // the spacers' heights are up to date
     QVector<QWidget*> widgets;
     QVector<bool> shown;
     // Heights measured on built rows, by kind: their sum and count.
@@ -69,7 +79,7 @@ private:
     int builtEnd = 0;
     // A search showed rows again that may lie between built ones: the next fill looks at every row.
     bool reshown = false;
-    QSpacerItem* spacer;
+    QSpacerItem* spacer = nullptr; // rows built in order: the one spacer below them
     int spacerHeight = 0;
     // Layout changes arrive as posted events; the list is filled again once they have all been handled.
     QTimer refill;

@@ -51,10 +51,11 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
         }
         (row.segment ? segmentRow : entryRow)[row.index] = pageRows.size();
         pageRows.append(row);
-        // Closed segments share one height, unselected entries another.
         kinds.append(row.segment ? 0 : 1);
     }
-    lazy = new LazyRows(Scroll(), layout, kinds, [this](int index) { return newRow(index); });
+    // Closed segments share one height, unselected entries another: only the rows in view are built.
+    lazy = new LazyRows(
+        Scroll(), layout, kinds, [this](int index) { return newRow(index); }, true);
     layout->addStretch(1);
     show();
 }

@@ -866,17 +866,27 @@ void TestContents::largeCourseBuildsWhatComesIntoView()
     QScrollBar* bar = page->Scroll()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > page->Scroll()->viewport()->height());
 
-    // Scrolled to the end, the last segment is built and shows, with every row above it in order.
-    for (int guard = 0;
-         guard < 100 && !(pageItems(page.get()).size() == 53 && bar->value() == bar->maximum()); ++guard) {
+    // Scrolled to the end, the last segment is built and shows; the rows scrolled past were never built,
+    // and those built sit in their order.
+    const auto lastBuilt = [this] {
+        const QList<WSearch*> items = pageItems(page.get());
+        return items.isEmpty() ? QString() : items.last()->name;
+    };
+    for (int guard = 0; guard < 100 && !(lastBuilt() == "chapter 49" && bar->value() == bar->maximum());
+         ++guard) {
         bar->setValue(bar->maximum());
         QTest::qWait(1);
     }
     const QList<WSearch*> items = pageItems(page.get());
-    QCOMPARE(items.size(), 53);
+    QCOMPARE(items.last()->name, QStringLiteral("chapter 49"));
     QTRY_VERIFY(inView(page.get(), items.last()));
-    for (int i = 0; i < 50; ++i)
-        QCOMPARE(items.at(3 + i)->name, QStringLiteral("chapter %1").arg(i, 2, 10, QLatin1Char('0')));
+    QVERIFY2(items.size() < 2 * built, qPrintable(QString::number(items.size())));
+    QStringList names;
+    for (WSearch* item : items)
+        names << item->name;
+    QStringList ordered = names;
+    std::sort(ordered.begin() + 3, ordered.end());
+    QCOMPARE(names, ordered);
     // Opening the last segment makes its rows, numbered on from the segments before it.
     auto* last = qobject_cast<WSegment*>(items.last());
     release(last->head, Qt::LeftButton);

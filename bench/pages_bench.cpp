@@ -1,5 +1,7 @@
 // Showing a long text page with many large pictures, the same page without them, and an exam of 100
-// questions: from Show to the visible part painted. Run with QT_QPA_PLATFORM=offscreen; prints medians.
+// questions: from Show to the visible part painted. The pictures are decoded off the interface thread, so
+// the page is painted first with a box in each visible picture's place; the time until the visible pictures
+// themselves are in is measured apart. Run with QT_QPA_PLATFORM=offscreen; prints medians.
 
 #include "app/Resources.h"
 #include "app/Startup.h"
@@ -9,13 +11,16 @@
 #include "store/Database.h"
 #include "store/Settings.h"
 #include "text/MText.h"
+#include "text/TextPictures.h"
 #include "text/TextRules.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -32,6 +37,8 @@ constexpr int pictureCount = 50;
 constexpr int pictureWidth = 2000;
 constexpr int questionCount = 100;
 constexpr int runs = 7;
+// The goal: the pictures add at most a fifth to the page shown and painted.
+constexpr double goalRatio = 1.2;
 
 double median(std::vector<double> values)
 {
@@ -40,7 +47,7 @@ double median(std::vector<double> values)
 }
 
 // 200 paragraphs of ordinary length, a picture after every fourth when withPictures.
-QString pageHtml(bool withPictures)
+QString pageHtml(bool withPictures, const char* extension = "png")
 {
     QString html;
     for (int i = 0; i < paragraphs; ++i) {
@@ -49,7 +56,9 @@ QString pageHtml(bool withPictures)
                     .repeated(4) +
                 QStringLiteral("</p>");
         if (withPictures && i % (paragraphs / pictureCount) == 0)
-            html += QStringLiteral("<br>\n<img src=\"/img/p%1.png\">").arg(i / (paragraphs / pictureCount));
+            html += QStringLiteral("<br>\n<img src=\"/img/p%1.%2\">")
+                        .arg(i / (paragraphs / pictureCount))
+                        .arg(QLatin1String(extension));
     }
     return html;
 }
@@ -70,6 +79,37 @@ CourseEntry exam()
                          .arg(i + 1)},
             {"opts", QJsonArray{"The right answer", "A wrong answer", "Another wrong answer", "Not this"}}});
     return entry;
+}
+
+// Paints the page again after every decode until the pictures it shows are all in.
+void awaitPictures(MText& page)
+{
+    TextPictures* drawer = page.Drawer();
+    while (drawer->Waiting()) {
+        QEventLoop loop;
+        QObject::connect(drawer, &TextPictures::Ready, &loop, &QEventLoop::quit);
+        loop.exec();
+        page.grab();
+    }
+}
+
+// Decodes the 50 pictures, whole or at the size a 1000-pixel page shows them.
+double decodeAll(const QString& folder, const char* extension, bool scaled)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < pictureCount; ++i) {
+        QImageReader reader(
+            QDir(folder).filePath(QStringLiteral("p%1.%2").arg(i).arg(QLatin1String(extension))));
+        if (scaled) reader.setScaledSize(QSize(958, 479));
+        reader.read();
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+const char* verdict(double ratio)
+{
+    return ratio <= goalRatio ? "met" : "not met";
 }
 
 } // namespace
@@ -93,27 +133,35 @@ int main(int argc, char** argv)
         QImage picture(pictureWidth, pictureWidth / 2, QImage::Format_RGB32);
         picture.fill(QColor::fromHsv(i * 7 % 360, 160, 200));
         picture.save(QDir(folder).filePath(QStringLiteral("p%1.png").arg(i)));
+        picture.save(QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i)));
     }
 
-    std::vector<double> plain, pictured, plainLaidOut, picturedLaidOut, headers, decoded, examShown,
-        examStarted;
+    std::vector<double> plain, pictured, plainLaidOut, picturedLaidOut, picturesIn, jpegPainted, jpegIn,
+        headers, decoded, pngScaled, jpegWhole, jpegScaled, examShown, examStarted;
+    // The page without pictures, with PNG pictures and with JPEG pictures.
+    const char* const pages[] = {nullptr, "png", "jpg"};
     for (int run = 0; run < runs; ++run) {
-        for (bool withPictures : {false, true}) {
+        for (const char* extension : pages) {
             MText page;
             page.SetFolder(folder);
             page.resize(1000, 800);
             CourseEntry entry;
             entry.kind = CourseEntry::Text;
             entry.title = QStringLiteral("A long reading");
-            entry.html = CourseDocument::pageHtml(pageHtml(withPictures), folder);
+            entry.html =
+                CourseDocument::pageHtml(extension ? pageHtml(true, extension) : pageHtml(false), folder);
+            const bool jpeg = extension && QLatin1String(extension) == QLatin1String("jpg");
             QElapsedTimer clock;
             clock.start();
             page.Show(entry);
             page.document()->documentLayout()->documentSize();
-            (withPictures ? picturedLaidOut : plainLaidOut).push_back(clock.nsecsElapsed() / 1e6);
+            if (!jpeg) (extension ? picturedLaidOut : plainLaidOut).push_back(clock.nsecsElapsed() / 1e6);
             QApplication::processEvents();
             page.grab();
-            (withPictures ? pictured : plain).push_back(clock.nsecsElapsed() / 1e6);
+            (jpeg ? jpegPainted : extension ? pictured : plain).push_back(clock.nsecsElapsed() / 1e6);
+            if (!extension) continue;
+            awaitPictures(page);
+            (jpeg ? jpegIn : picturesIn).push_back(clock.nsecsElapsed() / 1e6);
         }
 
         QElapsedTimer clock;
@@ -125,6 +173,9 @@ int main(int argc, char** argv)
         for (int i = 0; i < pictureCount; ++i)
             QImage(QDir(folder).filePath(QStringLiteral("p%1.png").arg(i))).width();
         decoded.push_back(clock.nsecsElapsed() / 1e6);
+        pngScaled.push_back(decodeAll(folder, "png", true));
+        jpegWhole.push_back(decodeAll(folder, "jpg", false));
+        jpegScaled.push_back(decodeAll(folder, "jpg", true));
 
         MExam page;
         page.resize(1000, 800);
@@ -153,12 +204,29 @@ int main(int argc, char** argv)
                 (withLaidOut / withoutLaidOut - 1) * 100);
     std::printf("  text page, %d paragraphs, no pictures, Show to painted:        %7.1f ms\n", paragraphs,
                 without);
-    std::printf("  text page, %d paragraphs, %d pictures of %d px, Show to painted: %7.1f ms (+%.0f %%)\n",
-                paragraphs, pictureCount, pictureWidth, with, (with / without - 1) * 100);
+    std::printf("  text page, %d paragraphs, %d PNG pictures of %d px, Show to painted: %7.1f ms (+%.0f %%; "
+                "goal at most +%.0f %%: %s)\n",
+                paragraphs, pictureCount, pictureWidth, with, (with / without - 1) * 100,
+                (goalRatio - 1) * 100, verdict(with / without));
+    std::printf("  the same, Show until the visible pictures are in:               %7.1f ms\n",
+                median(picturesIn));
+    const double jpeg = median(jpegPainted);
+    std::printf("  text page, %d paragraphs, %d JPEG pictures of %d px, Show to painted: %7.1f ms (+%.0f %%; "
+                "goal at most +%.0f %%: %s)\n",
+                paragraphs, pictureCount, pictureWidth, jpeg, (jpeg / without - 1) * 100,
+                (goalRatio - 1) * 100, verdict(jpeg / without));
+    std::printf("  the same, Show until the visible pictures are in:               %7.1f ms\n",
+                median(jpegIn));
     std::printf("  widths of the %d pictures from their headers:                  %7.1f ms\n", pictureCount,
                 median(headers));
-    std::printf("  the same %d pictures decoded whole:                            %7.1f ms\n", pictureCount,
+    std::printf("  the same %d PNG pictures decoded whole:                        %7.1f ms\n", pictureCount,
                 median(decoded));
+    std::printf("  the same %d PNG pictures decoded at 958 x 479:                 %7.1f ms\n", pictureCount,
+                median(pngScaled));
+    std::printf("  the same %d pictures as JPEG decoded whole:                    %7.1f ms\n", pictureCount,
+                median(jpegWhole));
+    std::printf("  the same %d JPEG pictures decoded at 958 x 479:                %7.1f ms\n", pictureCount,
+                median(jpegScaled));
     std::printf("  exam of %d questions, Show to painted:                         %7.1f ms\n", questionCount,
                 median(examShown));
     std::printf("  the same exam, Start to the questions painted:                 %7.1f ms\n",

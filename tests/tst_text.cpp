@@ -1,6 +1,7 @@
 #include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 #include "text/MText.h"
+#include "text/TextPictures.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QScroller>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -52,6 +54,45 @@ QVector<Block> blocks(const QTextDocument* document)
     return found;
 }
 
+// Paints the page until every picture it shows has been decoded (or found unreadable).
+bool settle(MText& page)
+{
+    QSignalSpy ready(page.Drawer(), &TextPictures::Ready);
+    page.grab();
+    while (page.Drawer()->Waiting()) {
+        if (ready.isEmpty() && !ready.wait(30000)) return false;
+        ready.clear();
+        page.grab();
+    }
+    return true;
+}
+
+struct Colours
+{
+    int red = 0;
+    int blue = 0;
+    int placeholder = 0;
+    QRect painted; // where the red and blue pixels are
+};
+
+Colours colours(const QImage& shot)
+{
+    Colours found;
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            const bool blue = c.blue() > 200 && c.red() < 60 && c.green() < 60;
+            found.red += red;
+            found.blue += blue;
+            found.placeholder += c == QColor(0xF0, 0xF0, 0xF0);
+            if (red || blue) found.painted |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
 QTextImageFormat pictureFormat(const MText& page, int i)
 {
     QTextCursor cursor(page.document());
@@ -73,6 +114,10 @@ private slots:
     void unreadableAndForeignPictures();
     void onlyWebAndMailLinksOpen();
     void pageSettings();
+    void shownPictureArrivesAtItsFittedSize();
+    void pictureThatDoesNotDecodeKeepsItsPlaceholder();
+    void closingWhileAPictureDecodes();
+    void decodedPicturesStayWithinTheirBudget();
 
 private:
     CourseEntry entry(const QString& html) const;
@@ -89,6 +134,21 @@ void TestText::initTestCase()
     QVERIFY(QDir().mkpath(folder));
     picture(QStringLiteral("wide.png"), 2000);
     picture(QStringLiteral("small.png"), 300);
+    // Left half red, right half blue: drawn squeezed, cut or as the placeholder, the halves show it.
+    QImage halves(2000, 500, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < halves.height(); ++y)
+        for (int x = 0; x < halves.width() / 2; ++x)
+            halves.setPixel(x, y, qRgb(255, 0, 0));
+    QVERIFY(halves.save(QDir(folder).filePath(QStringLiteral("halves.png"))));
+    // A header that gives the size, and the picture data cut off soon after it starts.
+    QFile whole(QDir(folder).filePath(QStringLiteral("halves.png")));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QVERIFY(bytes.indexOf("IDAT") > 0);
+    QFile cut(QDir(folder).filePath(QStringLiteral("cut.png")));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.indexOf("IDAT") + 20));
     QImage outside(50, 50, QImage::Format_RGB32);
     outside.fill(Qt::red);
     QVERIFY(outside.save(course.filePath(QStringLiteral("outside.png"))));
@@ -301,6 +361,131 @@ void TestText::pageSettings()
     page.Show(entry(QStringLiteral("<p>Body</p>")));
     QCOMPARE(page.document()->defaultFont(), font);
     QCOMPARE(page.document()->defaultStyleSheet(), QStringLiteral("pre {white-space: normal}"));
+}
+
+void TestText::shownPictureArrivesAtItsFittedSize()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(800, 600);
+    page.Show(entry(QStringLiteral("<p>Above</p><p><img src=\"/img/halves.png\"></p>")));
+    const QString path = QDir(folder).filePath(QStringLiteral("halves.png"));
+
+    // First a plain box of the picture's size: nothing is decoded while the page is drawn.
+    Colours first = colours(page.grab().toImage());
+    QCOMPARE(first.red + first.blue, 0);
+    QVERIFY(first.placeholder >= 758 * 189 * 9 / 10);
+    QVERIFY(page.Drawer()->Waiting());
+
+    // Then the picture itself, decoded at the size it is shown and no larger.
+    QVERIFY(settle(page));
+    Colours shown = colours(page.grab().toImage());
+    QVERIFY(shown.placeholder < 100);
+    QVERIFY(qAbs(shown.red - shown.blue) < 2 * 189);
+    QVERIFY(qAbs(shown.painted.width() - 758) <= 1);
+    QVERIFY(qAbs(shown.painted.height() - 189) <= 1);
+    QCOMPARE(page.Drawer()->Cached(path, QSize(758, 189)).size(), QSize(758, 189));
+    QVERIFY(page.Drawer()->Cached(path, QSize(2000, 500)).isNull());
+
+    // A resize fits it again: the picture at its former size stands in, never the box, until the new
+    // size is decoded.
+    page.resize(500, 600);
+    Colours resized = colours(page.grab().toImage());
+    QVERIFY(resized.red > 0 && resized.blue > 0);
+    QVERIFY(resized.placeholder < 100);
+    QVERIFY(settle(page));
+    QCOMPARE(page.Drawer()->Cached(path, QSize(458, 114)).size(), QSize(458, 114));
+    resized = colours(page.grab().toImage());
+    QVERIFY(qAbs(resized.painted.width() - 458) <= 1);
+}
+
+void TestText::pictureThatDoesNotDecodeKeepsItsPlaceholder()
+{
+    MText page;
+    page.SetFolder(folder);
+    page.resize(800, 600);
+    page.Show(entry(QStringLiteral("<p><img src=\"/img/cut.png\"></p>")));
+    // Its header gives its size, so it has its room on the page ...
+    QCOMPARE(pictureFormat(page, 0).width(), 758.0);
+    QVERIFY(settle(page));
+    // ... which keeps the box with the missing-picture sign in its middle, and it is not tried again.
+    const QImage shot = page.grab().toImage();
+    QVERIFY(!page.Drawer()->Waiting());
+    QVERIFY(colours(shot).placeholder >= 758 * 189 * 9 / 10);
+    // The box: the rows mostly of its colour (a letter's edge may have it too).
+    const QRect box = [&shot] {
+        QRect r;
+        for (int y = 0; y < shot.height(); ++y) {
+            QRect row;
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(0xF0, 0xF0, 0xF0)) row |= QRect(x, y, 1, 1);
+            if (row.width() > 700) r |= row;
+        }
+        return r;
+    }();
+    QCOMPARE(box.size(), QSize(758, 189));
+    int sign = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            sign += shot.pixelColor(x, y) != QColor(0xF0, 0xF0, 0xF0);
+    QVERIFY(sign > 20 && sign <= 16 * 16);
+    QVERIFY(box.contains(QRect(box.center() - QPoint(8, 8), QSize(16, 16))));
+    QVERIFY(
+        page.Drawer()->Cached(QDir(folder).filePath(QStringLiteral("cut.png")), QSize(758, 189)).isNull());
+}
+
+void TestText::closingWhileAPictureDecodes()
+{
+    QImage large(6000, 3000, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    QVERIFY(large.save(QDir(folder).filePath(QStringLiteral("large.png"))));
+    for (int i = 0; i < 3; ++i) {
+        auto* page = new MText;
+        page->SetFolder(folder);
+        page->resize(800, 600);
+        page->Show(entry(QStringLiteral("<p><img src=\"/img/large.png\"></p>")));
+        page->grab();
+        QVERIFY(page->Drawer()->Waiting());
+        if (i == 0)
+            delete page;
+        else
+            page->deleteLater();
+    }
+    // What the decodes leave behind is delivered to nobody.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void TestText::decodedPicturesStayWithinTheirBudget()
+{
+    // 24 pictures of 1000 x 1000 decoded at 4 MB each: more than the cache keeps.
+    QString html;
+    for (int i = 0; i < 24; ++i) {
+        QImage square(1000, 1000, QImage::Format_RGB32);
+        square.fill(QColor::fromHsv(i * 15, 200, 200));
+        QVERIFY(square.save(QDir(folder).filePath(QStringLiteral("square%1.png").arg(i))));
+        html += QStringLiteral("<p>Picture %1</p><p><img src=\"/img/square%1.png\"></p>").arg(i);
+    }
+    MText page;
+    page.SetFolder(folder);
+    page.resize(1042, 600);
+    page.Show(entry(html));
+    QCOMPARE(page.Pictures().size(), 24);
+    const auto path = [this](int i) { return QDir(folder).filePath(QStringLiteral("square%1.png").arg(i)); };
+    for (int i = 0; i < 24; ++i) {
+        QTextCursor cursor(page.document());
+        cursor.setPosition(page.Pictures().at(i));
+        page.setTextCursor(cursor);
+        page.ensureCursorVisible();
+        QVERIFY(settle(page));
+        QCOMPARE(page.Drawer()->Cached(path(i), QSize(1000, 1000)).size(), QSize(1000, 1000));
+        QVERIFY(page.Drawer()->CachedBytes() <= TextPictures::budget);
+    }
+    // The pictures read longest ago made room; scrolled back to, they are decoded again.
+    QVERIFY(page.Drawer()->Cached(path(0), QSize(1000, 1000)).isNull());
+    page.verticalScrollBar()->setValue(0);
+    QVERIFY(settle(page));
+    QCOMPARE(page.Drawer()->Cached(path(0), QSize(1000, 1000)).size(), QSize(1000, 1000));
 }
 
 QTEST_MAIN(TestText)

@@ -1,6 +1,7 @@
 #include "text/MText.h"
 
 #include "library/CourseDocument.h"
+#include "text/TextPictures.h"
 #include "text/TextRules.h"
 
 #include <QDesktopServices>
@@ -36,7 +37,7 @@ constexpr int pictureQuality = 100;
 constexpr int naturalHeightProperty = QTextFormat::UserProperty + 1;
 } // namespace
 
-MText::MText(QWidget* parent) : QTextBrowser(parent)
+MText::MText(QWidget* parent) : QTextBrowser(parent), drawer(new TextPictures(this))
 {
     setFrameShape(QFrame::NoFrame);
     setLayoutDirection(Qt::RightToLeft);
@@ -47,6 +48,7 @@ MText::MText(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &MText::openLink);
+    connect(drawer, &TextPictures::Ready, viewport(), QOverload<>::of(&QWidget::update));
     replaceDocument(newDocument());
 
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
@@ -62,11 +64,13 @@ MText::MText(QWidget* parent) : QTextBrowser(parent)
 void MText::SetFolder(const QString& picturesFolder)
 {
     folder = picturesFolder;
+    drawer->SetFolder(picturesFolder);
 }
 
 QTextDocument* MText::newDocument()
 {
-    // Its parent is the page, so its pictures load through loadResource below.
+    // Its parent is the page, so whatever it loads besides the pictures the drawer draws (a style sheet,
+    // a background) goes through loadResource below.
     auto* document = new QTextDocument(this);
     // The page's own font (its style sheet's too), as the document a browser makes for itself has.
     ensurePolished();
@@ -82,6 +86,7 @@ void MText::replaceDocument(QTextDocument* next)
     // The browser deletes the document it made itself; the ones made here go here.
     QTextDocument* old = document();
     QTextDocument* ours = old && old->parent() == this ? old : nullptr;
+    drawer->Attach(next);
     setDocument(next);
     delete ours;
 }
@@ -166,7 +171,7 @@ void MText::fitPictures(QTextDocument* document)
         }
         format.setProperty(QTextFormat::ImageQuality, pictureQuality);
         // With both sides given the layout needs no picture: only the pictures painted are decoded. An
-        // unreadable one keeps no size, and the document draws its small placeholder instead.
+        // unreadable one keeps no size and is drawn as the small missing-picture sign.
         const int fitted = TextRules::fittedWidth(natural, pageWidth);
         if (fitted > 0) {
             format.setWidth(fitted);
@@ -192,23 +197,9 @@ QVariant MText::loadResource(int type, const QUrl& name)
     if (type != QTextDocument::ImageResource) return QStringLiteral(" ");
     const QString path = TextRules::localPicture(name, folder);
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return placeholder();
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return TextPictures::Missing();
     // An unreadable picture of the folder turns into the placeholder where it is drawn.
     return file.readAll();
-}
-
-QImage MText::placeholder()
-{
-    // The picture Qt's own documents show for a picture they cannot find.
-    static const QImage image = [] {
-        QImage missing(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
-        if (missing.isNull()) {
-            missing = QImage(16, 16, QImage::Format_ARGB32);
-            missing.fill(QColor(0xCC, 0xCC, 0xCC));
-        }
-        return missing;
-    }();
-    return image;
 }
 
 void MText::openLink(const QUrl& url)

@@ -2,13 +2,14 @@
 
 #include "library/CourseContents.h"
 
-#include <QImage>
 #include <QTextBrowser>
 #include <QVector>
 
+class TextPictures;
+
 // The text page: an entry's HTML as a document under its title, every picture centred on a line of its
 // own and fitted to the page width, never enlarged. Only pictures of the course's pictures folder load,
-// and only web and mail links open (in the browser).
+// decoded at their shown size off the interface thread, and only web and mail links open (in the browser).
 class MText : public QTextBrowser
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     const QVector<int>& Pictures() const { return pictures; }
     // Fits every picture to the page's width.
     void FitPictures();
+    // What draws the pictures and keeps them decoded.
+    TextPictures* Drawer() const { return drawer; }
 
     QVariant loadResource(int type, const QUrl& name) override;
 
@@ -33,8 +36,6 @@ protected:
 
 private:
     void openLink(const QUrl& url);
-    // What a picture that cannot or may not be shown looks like.
-    static QImage placeholder();
     QTextDocument* newDocument();
     void replaceDocument(QTextDocument* next);
     // Reads where the pictures stand now: every change of the document may move, split or join fragments.
@@ -43,4 +44,5 @@ private:
 
     QString folder;
     QVector<int> pictures;
+    TextPictures* drawer;
 };

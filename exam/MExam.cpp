@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QScroller>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -140,6 +141,13 @@ void MExam::build()
     }
     layout->addWidget(head);
 
+    // How the attempt ended stands right under the head, where the page opens after it, so it is read
+    // before the answers are reviewed and never needs scrolling to.
+    timeOver = hiddenLabel(QStringLiteral("› زمان آزمون پایان یافت."), "error", content);
+    layout->addWidget(timeOver);
+    result = hiddenLabel(QString(), "result", content);
+    layout->addWidget(result);
+
     questionsBox = new QWidget(content);
     auto* questionsLayout = new QVBoxLayout(questionsBox);
     questionsLayout->setContentsMargins(0, 0, 0, 0);
@@ -167,10 +175,6 @@ void MExam::build()
 
     connectionError = hiddenLabel(QStringLiteral("› ارتباط با سرور برقرار نشد."), "error", content);
     layout->addWidget(connectionError);
-    timeOver = hiddenLabel(QStringLiteral("› زمان آزمون پایان یافت."), "error", content);
-    layout->addWidget(timeOver);
-    result = hiddenLabel(QString(), "result", content);
-    layout->addWidget(result);
     retake = hiddenLabel(QString(), "error", content);
     layout->addWidget(retake);
     layout->addStretch();
@@ -262,6 +266,10 @@ void MExam::finish()
     questionsBox->hide();
     result->show();
     endButton->hide();
+    // The attempt may end anywhere in a long exam (at its foot with "End exam", or wherever the user was
+    // reading when the time ran out): back to the head, with the result under it.
+    QScroller::scroller(viewport())->stop();
+    verticalScrollBar()->setValue(0);
 
     int correct = 0;
     QVector<UploadRecords::Answer> answers;

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -145,6 +146,8 @@ private slots:
     void attempts();
     void timeLimitEndsTheAttemptAfterTheLastSecond();
     void reopeningClearsAnswersAndKeepsTheResult();
+    void resultIsInViewWhenTheAttemptEnds_data();
+    void resultIsInViewWhenTheAttemptEnds();
     void waitCountedDownAcrossARestart();
     void onlineStartAnswers_data();
     void onlineStartAnswers();
@@ -460,6 +463,53 @@ void TestExam::reopeningClearsAnswersAndKeepsTheResult()
     page.Show(other);
     QVERIFY(page.Content() != content);
     QVERIFY(page.Result()->isHidden());
+}
+
+void TestExam::resultIsInViewWhenTheAttemptEnds_data()
+{
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<bool>("timeRunsOut"); // else the user ends it, at the foot of the questions
+    QTest::newRow("passed with End exam") << 50 << false;
+    QTest::newRow("passed when the time ran out while reading the first question") << 0 << true;
+    QTest::newRow("failed with End exam") << 100 << false;
+    QTest::newRow("failed when the time ran out") << 100 << true;
+}
+
+void TestExam::resultIsInViewWhenTheAttemptEnds()
+{
+    QFETCH(int, mark);
+    QFETCH(bool, timeRunsOut);
+    MExam page;
+    page.resize(800, 500);
+    page.Show(examEntry(20, mark, 0, 1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.StartButton()->Clicked();
+    QScrollBar* bar = page.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 1000);
+    answer(page, QVector<int>(10, 0));
+    if (timeRunsOut) {
+        fire(page.AttemptTimer(), 61);
+    } else {
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(page.EndButton()->visibleRegion().isEmpty() == false);
+        page.EndButton()->Clicked();
+    }
+    QVERIFY(!page.Running());
+    // Read without scrolling: the result (and why the attempt ended) in view, under the exam's head.
+    const auto inView = [&page](QWidget* label) {
+        const QRect where(label->mapTo(page.viewport(), QPoint()), label->size());
+        return label->isVisibleTo(&page) && page.viewport()->rect().contains(where);
+    };
+    QTRY_VERIFY(inView(page.Result()));
+    QCOMPARE(inView(page.TimeOver()), timeRunsOut);
+    QVERIFY(page.Result()->mapTo(page.Content(), QPoint()).y() >
+            page.Content()->findChild<QWidget*>(QStringLiteral("head"))->geometry().bottom());
+    // A passed attempt is reviewed from its first question on, below the result.
+    if (mark <= 50) {
+        QVERIFY(page.QuestionsBox()->isVisibleTo(&page));
+        QVERIFY(page.QuestionsBox()->y() > page.Result()->y());
+    }
 }
 
 void TestExam::waitCountedDownAcrossARestart()

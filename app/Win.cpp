@@ -750,9 +750,7 @@ bool Win::ExamPassed(const CourseEntry& exam) const
 
 bool Win::recordNamesExam(const CourseEntry& exam) const
 {
-    const QJsonArray passed = userRecord.value(QLatin1String("exams")).toArray();
-    return CourseDocument::examPassed(passed, QJsonValue(CourseDocument::idText(exam.id))) ||
-           (!exam.idWritten.isEmpty() && CourseDocument::examPassed(passed, QJsonValue(exam.idWritten)));
+    return exam.PassedIn(userRecord);
 }
 
 bool Win::DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then)
@@ -794,4 +792,6 @@ void Win::SetUserRecord(const QJsonObject& record)
 {
     userRecord = record;
     UserRecords::Store(place.lid, record);
+    // What the record now says passed unlocks what it gates (see ExamPassed) and shows on its row at once.
+    side->Contents()->Record(record);
 }

@@ -11,7 +11,6 @@ constexpr ushort clockMark = 0xE000;
 constexpr ushort prerequisiteMark = 0xE001;
 constexpr ushort markMark = 0xE002;
 constexpr ushort waitMark = 0xE003;
-constexpr ushort passedMark = 0xE004;
 
 QString span(const QString& style, ushort mark, const QString& text)
 {

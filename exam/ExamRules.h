@@ -10,6 +10,9 @@ class QRandomGenerator;
 // Persian; numbers are decimal without leading zeros.
 namespace ExamRules {
 
+// The bold font's check mark: a passed exam's condition on its page, and the mark on its contents row.
+constexpr ushort passedMark = 0xE004;
+
 // correct × 100 / count rounded half away from zero; 0 for an exam without questions.
 int percentCorrect(int correct, int count);
 // An attempt passes when its rounded share reaches the mark (a mark of 0 passes every attempt).

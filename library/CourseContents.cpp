@@ -16,7 +16,7 @@ QString CourseEntry::FileName(int variant) const
 
 namespace {
 
-CourseEntry readEntry(const QJsonObject& object, CourseDocument::Role role, const QJsonArray& passedExams,
+CourseEntry readEntry(const QJsonObject& object, CourseDocument::Role role, const QJsonObject& userRecord,
                       const QString& picturesFolder)
 {
     using namespace CourseDocument;
@@ -47,7 +47,7 @@ CourseEntry readEntry(const QJsonObject& object, CourseDocument::Role role, cons
         break;
     case Role::Exam: {
         const QJsonObject exam = object.value(QLatin1String("exam")).toObject();
-        entry.passed = examPassed(passedExams, object.value(QLatin1String("_id")));
+        entry.passed = entry.PassedIn(userRecord);
         entry.prerequisite = readFlag(exam.value(QLatin1String("preq")));
         entry.online = readFlag(exam.value(QLatin1String("online")));
         entry.mark = readInt(exam.value(QLatin1String("mark")));
@@ -68,7 +68,6 @@ CourseContents CourseContents::Read(const QJsonArray& contents, const QJsonObjec
                                     const QString& courseFolder)
 {
     using CourseDocument::Role;
-    const QJsonArray passed = userRecord.value(QLatin1String("exams")).toArray();
     const QString pictures = CourseDocument::picturesFolder(courseFolder);
     const QVector<CourseDocument::Listing> listing = CourseDocument::listing(contents);
     CourseContents result;
@@ -85,7 +84,7 @@ CourseContents CourseContents::Read(const QJsonArray& contents, const QJsonObjec
             continue;
         }
         if (CourseDocument::kindCode(row.role) < 0) continue;
-        CourseEntry entry = readEntry(object, row.role, passed, pictures);
+        CourseEntry entry = readEntry(object, row.role, userRecord, pictures);
         entry.number = row.number;
         entry.segment = row.segment >= 0 ? placed.at(row.segment) : -1;
         entry.gate = row.gate >= 0 ? placed.at(row.gate) : -1;
@@ -94,6 +93,14 @@ CourseContents CourseContents::Read(const QJsonArray& contents, const QJsonObjec
         result.rows.append({false, placed[i]});
     }
     return result;
+}
+
+bool CourseEntry::PassedIn(const QJsonObject& userRecord) const
+{
+    using CourseDocument::examPassed;
+    const QJsonArray passedExams = userRecord.value(QLatin1String("exams")).toArray();
+    return (!id.isEmpty() && examPassed(passedExams, QJsonValue(CourseDocument::idText(id)))) ||
+           (!idWritten.isEmpty() && examPassed(passedExams, QJsonValue(idWritten)));
 }
 
 const CourseEntry* CourseContents::Find(const QByteArray& id) const

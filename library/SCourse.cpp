@@ -132,6 +132,18 @@ bool SCourse::matches(const CourseContents::Row& row, const QString& text) const
     return false;
 }
 
+void SCourse::Record(const QJsonObject& userRecord)
+{
+    if (!lazy) return;
+    for (CourseEntry& entry : contents.entries) {
+        if (entry.kind != CourseEntry::Exam || entry.passed || !entry.PassedIn(userRecord)) continue;
+        // Rows made from now on read the record; the exam's own row is made now if need be, as a segment
+        // that has not opened yet still holds the record as it was.
+        entry.passed = true;
+        if (WContent* row = Entry(entry.id)) row->SetPassed(true);
+    }
+}
+
 void SCourse::Search(const QString& text)
 {
     query = text;

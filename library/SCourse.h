@@ -31,6 +31,8 @@ public:
     // The row of the entry with this identifier, built now if need be (with its segment); null when the
     // page lists no such entry.
     WContent* Entry(const QByteArray& id);
+    // The course user record changed: the exams it lists as passed count and show as passed.
+    void Record(const QJsonObject& userRecord);
 
     // The content widget holding the segments and top-level entries built so far, and its layout.
     QWidget* Rows() const { return rows; }

@@ -2,6 +2,7 @@
 
 #include "BuildProfile.h"
 #include "app/Shared.h"
+#include "exam/ExamRules.h"
 #include "library/CourseDocument.h"
 #include "library/SCourse.h"
 #include "library/SearchRule.h"
@@ -26,6 +27,7 @@ constexpr qreal freeArrow = 0.999;
 WContent::WContent(const CourseEntry& record, WSegment* owner, SCourse* contents)
     : WSearch(nullptr), entry(record), segment(owner), page(contents)
 {
+    passed = entry.kind == CourseEntry::Exam && entry.passed;
     name = SearchRule::Copy(entry.title);
     description = SearchRule::Copy(entry.desc);
     auto* layout = new QVBoxLayout(this);
@@ -54,6 +56,13 @@ void WContent::BuildRow()
     nameLabel->setToolTip(Shared::PlainToolTip(entry.title));
     rowLayout->addWidget(nameLabel);
     rowLayout->addStretch();
+    if (entry.kind == CourseEntry::Exam) {
+        passedLabel = new QLabel(QString(QChar(ExamRules::passedMark)));
+        passedLabel->setObjectName(QStringLiteral("passed"));
+        passedLabel->setContentsMargins(4, 1, 4, 0);
+        rowLayout->addWidget(passedLabel);
+        showPassed();
+    }
     const QString time = durationText(entry.duration);
     if (!time.isEmpty()) {
         auto* timeLabel = new QLabel(time);
@@ -104,11 +113,27 @@ void WContent::SetSelected(bool select)
                                  .arg(QLatin1String(Profile::AccentColor), QLatin1String(Profile::TextColor))
                            : QString());
     if (descLabel) descLabel->setVisible(selected);
+    showPassed();
     if (!segment) return;
     segment->head->clickable = !selected;
     segment->head->arrowOpacity->setOpacity(selected ? lockedArrow : freeArrow);
     segment->holdsSelection = selected;
     if (selected) segment->SetOpen(true);
+}
+
+void WContent::SetPassed(bool value)
+{
+    passed = value;
+    showPassed();
+}
+
+void WContent::showPassed()
+{
+    if (!passedLabel) return;
+    passedLabel->setVisible(passed);
+    // In the accent colour on the panel, and white like the rest of the row on the accent when selected.
+    passedLabel->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px; color: %1")
+                                   .arg(QLatin1String(selected ? Profile::TextColor : Profile::AccentColor)));
 }
 
 void WContent::mouseReleaseEvent(QMouseEvent* event)

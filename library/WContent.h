@@ -19,6 +19,8 @@ public:
 
     // The selected entry is highlighted, shows its description and keeps its segment open.
     void SetSelected(bool selected);
+    // A passed exam's row carries a check mark.
+    void SetPassed(bool passed);
 
     // Builds the row's labels if they are not there yet. Entries of a closed segment wait for the
     // segment's first opening, so a large course shows its page without laying out every row.
@@ -40,5 +42,9 @@ protected:
     void Open();
 
 private:
+    void showPassed();
+
     bool rowBuilt = false;
+    bool passed = false;
+    QLabel* passedLabel = nullptr;
 };

@@ -65,6 +65,8 @@ private slots:
     void listedRowsPointAtTheirEntries();
     void passedExamsCompareTheStringAsWritten_data();
     void passedExamsCompareTheStringAsWritten();
+    void entryPassedInTheUserRecord_data();
+    void entryPassedInTheUserRecord();
     void durationsByKind_data();
     void durationsByKind();
     void durationText_data();
@@ -336,6 +338,39 @@ void TestDocument::passedExamsCompareTheStringAsWritten()
     QFETCH(QString, id);
     QFETCH(bool, passed);
     QCOMPARE(examPassed(parsed(exams).toArray(), parsed(id)), passed);
+}
+
+void TestDocument::entryPassedInTheUserRecord_data()
+{
+    QTest::addColumn<QString>("id"); // "_id" as the contents document writes it
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("passed");
+    QTest::newRow("as written") << "AB0000000000000000000002"
+                                << R"({"exams": ["AB0000000000000000000002"]})" << true;
+    QTest::newRow("as the player writes it") << "AB0000000000000000000002"
+                                             << R"({"exams": ["ab0000000000000000000002"]})" << true;
+    QTest::newRow("another exam") << "AB0000000000000000000002"
+                                  << R"({"exams": ["aa0000000000000000000001"]})" << false;
+    QTest::newRow("no list") << "ab0000000000000000000002"
+                             << R"({"exams": "ab0000000000000000000002"})" << false;
+    QTest::newRow("no record") << "ab0000000000000000000002"
+                               << "{}" << false;
+}
+
+void TestDocument::entryPassedInTheUserRecord()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, record);
+    QFETCH(bool, passed);
+    const QJsonArray contents{QJsonObject{{"_id", id}, {"type", "exm"}, {"stat", 1}, {"name", "Quiz"}}};
+    const CourseContents read = CourseContents::Read(contents, {}, QStringLiteral("/tmp/course"));
+    QCOMPARE(read.entries.size(), 1);
+    QVERIFY(!read.entries.at(0).passed);
+    const QJsonObject userRecord = parsed(record).toObject();
+    QCOMPARE(read.entries.at(0).PassedIn(userRecord), passed);
+    // Read with that record, the entry counts as passed by the same rule.
+    QCOMPARE(CourseContents::Read(contents, userRecord, QStringLiteral("/tmp/course")).entries.at(0).passed,
+             passed);
 }
 
 void TestDocument::durationsByKind_data()

@@ -7,6 +7,7 @@
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
 #include "library/SCourse.h"
+#include "library/WContent.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WMain.h"
@@ -106,6 +107,23 @@ int uploadRows()
 QByteArray compact(const QJsonArray& value)
 {
     return QJsonDocument(value).toJson(QJsonDocument::Compact);
+}
+
+// The passed mark of the entry's row on the contents page: null when the row has none shown.
+QLabel* passedMark(Win& win, const QByteArray& id)
+{
+    for (WContent* row : win.Side()->Contents()->Rows()->findChildren<WContent*>()) {
+        if (row->entry.id != id) continue;
+        auto* mark = row->findChild<QLabel*>(QStringLiteral("passed"));
+        return mark && mark->isVisibleTo(row) ? mark : nullptr;
+    }
+    return nullptr;
+}
+
+QColor colourOf(QLabel* label)
+{
+    label->ensurePolished();
+    return label->palette().color(label->foregroundRole());
 }
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -743,6 +761,8 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         const CourseEntry behind = win.Side()->Contents()->Contents().entries.at(1);
         win.OpenEntry(behind);
         QVERIFY(win.Main()->Error()->isVisible());
+        const QByteArray gateId = QByteArray::fromHex(examId.toLatin1());
+        QVERIFY(!passedMark(win, gateId));
 
         // A failed offline attempt sends nothing.
         win.Main()->Error()->GoToExamButton()->click();
@@ -753,6 +773,7 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         page->EndButton()->Clicked();
         QVERIFY(page->StartButton()->isVisible());
         QCOMPARE(uploadRows(), 0);
+        QVERIFY(!passedMark(win, gateId));
 
         // The passing one is sent, and the gated entry opens at once.
         page->StartButton()->Clicked();
@@ -765,9 +786,17 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         QCOMPARE(record.value("answers").toArray(), (QJsonArray{QJsonArray{"c00000000000000000000001", 0}}));
         QTRY_COMPARE(uploadRows(), 0);
         QVERIFY(UserRecords::Load(lid).value("exams").toArray().contains(examId));
+        // The exam's row says it is passed at once, in white on the selected row ...
+        QLabel* mark = passedMark(win, gateId);
+        QVERIFY(mark);
+        QCOMPARE(mark->text(), QString(QChar(0xE004)));
+        QCOMPARE(colourOf(mark), QColor(Profile::TextColor));
+        QVERIFY(win.Side()->Contents()->Contents().entries.at(0).passed);
         win.OpenEntry(behind);
         QCOMPARE(win.CurrentEntry()->id, behind.id);
         QVERIFY(win.Main()->Text()->isVisible());
+        // ... and in the accent colour once another entry is selected.
+        QCOMPARE(colourOf(passedMark(win, gateId)), QColor(Profile::AccentColor));
     }
     // After a restart, online and offline alike.
     for (bool offline : {false, true}) {
@@ -775,6 +804,7 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         Win win;
         win.Course(lid, cid);
         QTRY_VERIFY(win.Side()->isEnabled());
+        QVERIFY(passedMark(win, QByteArray::fromHex(examId.toLatin1())));
         const CourseEntry behind = win.Side()->Contents()->Contents().entries.at(1);
         win.OpenEntry(behind);
         QVERIFY2(win.CurrentEntry() && win.CurrentEntry()->id == behind.id, offline ? "offline" : "online");

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -93,6 +94,20 @@ void awaitPictures(MText& page)
     }
 }
 
+// Scrolls through the page, each picture drawn once it is in; gives the bytes the decoded pictures hold.
+qint64 readThrough(MText& page)
+{
+    for (int position : page.Pictures()) {
+        QTextCursor cursor(page.document());
+        cursor.setPosition(position);
+        page.setTextCursor(cursor);
+        page.ensureCursorVisible();
+        page.grab();
+        awaitPictures(page);
+    }
+    return page.Drawer()->CachedBytes();
+}
+
 // Decodes the 50 pictures, whole or at the size a 1000-pixel page shows them.
 double decodeAll(const QString& folder, const char* extension, bool scaled)
 {
@@ -138,6 +153,7 @@ int main(int argc, char** argv)
 
     std::vector<double> plain, pictured, plainLaidOut, picturedLaidOut, picturesIn, jpegPainted, jpegIn,
         headers, decoded, pngScaled, jpegWhole, jpegScaled, examShown, examStarted;
+    qint64 cachedAfterReading = 0;
     // The page without pictures, with PNG pictures and with JPEG pictures.
     const char* const pages[] = {nullptr, "png", "jpg"};
     for (int run = 0; run < runs; ++run) {
@@ -162,6 +178,8 @@ int main(int argc, char** argv)
             if (!extension) continue;
             awaitPictures(page);
             (jpeg ? jpegIn : picturesIn).push_back(clock.nsecsElapsed() / 1e6);
+            // Once: what the decoded pictures hold after the whole page has been read.
+            if (run == 0 && !jpeg) cachedAfterReading = readThrough(page);
         }
 
         QElapsedTimer clock;
@@ -199,19 +217,23 @@ int main(int argc, char** argv)
     std::printf("pages, median of %d runs (page 1000 x 800)\n", runs);
     std::printf("  text page, %d paragraphs, no pictures, Show to laid out:       %7.1f ms\n", paragraphs,
                 withoutLaidOut);
-    std::printf("  text page, %d paragraphs, %d pictures of %d px, Show to laid out: %7.1f ms (+%.0f %%)\n",
+    std::printf("  text page, %d paragraphs, %d pictures of %d px, Show to laid out: %7.1f ms (%+.0f %%)\n",
                 paragraphs, pictureCount, pictureWidth, withLaidOut,
                 (withLaidOut / withoutLaidOut - 1) * 100);
     std::printf("  text page, %d paragraphs, no pictures, Show to painted:        %7.1f ms\n", paragraphs,
                 without);
-    std::printf("  text page, %d paragraphs, %d PNG pictures of %d px, Show to painted: %7.1f ms (+%.0f %%; "
+    std::printf("  text page, %d paragraphs, %d PNG pictures of %d px, Show to painted: %7.1f ms (%+.0f %%; "
                 "goal at most +%.0f %%: %s)\n",
                 paragraphs, pictureCount, pictureWidth, with, (with / without - 1) * 100,
                 (goalRatio - 1) * 100, verdict(with / without));
     std::printf("  the same, Show until the visible pictures are in:               %7.1f ms\n",
                 median(picturesIn));
+    std::printf("  decoded pictures kept after reading the whole page:            %7.1f MB (at most %.0f MB; "
+                "the %d pictures whole: %.0f MB)\n",
+                cachedAfterReading / 1e6, TextPictures::budget / 1e6, pictureCount,
+                pictureCount * double(pictureWidth) * (pictureWidth / 2) * 4 / 1e6);
     const double jpeg = median(jpegPainted);
-    std::printf("  text page, %d paragraphs, %d JPEG pictures of %d px, Show to painted: %7.1f ms (+%.0f %%; "
+    std::printf("  text page, %d paragraphs, %d JPEG pictures of %d px, Show to painted: %7.1f ms (%+.0f %%; "
                 "goal at most +%.0f %%: %s)\n",
                 paragraphs, pictureCount, pictureWidth, jpeg, (jpeg / without - 1) * 100,
                 (goalRatio - 1) * 100, verdict(jpeg / without));

@@ -44,16 +44,18 @@ LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* rows, const QVector<int>& row
         if (QScroller::hasScroller(scroll) && QScroller::scroller(scroll)->state() != QScroller::Inactive)
             QScroller::scroller(scroll)->resendPrepareEvent();
     });
-    scroll->viewport()->installEventFilter(this);
-    layout->parentWidget()->installEventFilter(this);
+    viewport = scroll->viewport();
+    content = layout->parentWidget();
+    viewport->installEventFilter(this);
+    content->installEventFilter(this);
     Fill();
 }
 
 bool LazyRows::eventFilter(QObject* watched, QEvent* event)
 {
     // A resized view or rows that changed height (a segment opened, a description shown) may uncover rows.
-    if ((watched == scroll->viewport() && event->type() == QEvent::Resize) ||
-        (watched == layout->parentWidget() && event->type() == QEvent::LayoutRequest))
+    if ((watched == viewport && event->type() == QEvent::Resize) ||
+        (watched == content && event->type() == QEvent::LayoutRequest))
         refill.start();
     return false;
 }

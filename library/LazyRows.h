@@ -60,6 +60,10 @@ private:
 
     QScrollArea* scroll;
     QVBoxLayout* layout;
+    // The widgets whose events are watched, kept apart: the filter also sees events sent while the scroll
+    // area and the layout are being destroyed, when asking them for these is no longer valid.
+    QWidget* viewport = nullptr;
+    QWidget* content = nullptr;
     QVector<int> kinds;
     Builder builder;
     bool sparse;

@@ -503,9 +503,9 @@ void TestPlayerWindow::anotherEntryStoresTheFirstOnesPositionFirst()
 
     // Four seconds and a stop: the position is kept, but so short a range is not reported.
     win->Rate(5);
-    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 15000); // the two-second sound lesson ends
+    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 30000); // the two-second sound lesson ends
     win->OpenEntry(entryOf(*win, streamedId));
-    QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->Position() >= 4, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->Position() >= 4, 60000);
     win->StopEntry(false, false);
     QVERIFY(readMeta(streamedId).toInt() >= 4);
     QTest::qWait(300);

@@ -54,6 +54,21 @@ void writeOldDatabase(const QString& path, const QList<QByteArray>& courses)
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }
 
+// Starts a process that holds the database file exclusively locked until its input is closed; true once it
+// holds the lock.
+bool holdLocked(QProcess& holder, const QString& path)
+{
+    holder.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sqlite3, sys\n"
+                                 "d = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                 "d.execute('BEGIN EXCLUSIVE')\n"
+                                 "print('locked', flush=True)\n"
+                                 "sys.stdin.read()\n"),
+                  path});
+    return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == "locked";
+}
+
 QStringList backups(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("qz4@*.db")}, QDir::Files);
@@ -307,16 +322,7 @@ void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
 
     // Another program holds the file locked for writing for longer than the driver waits.
     QProcess holder;
-    holder.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sqlite3, sys\n"
-                                 "d = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                 "d.execute('BEGIN EXCLUSIVE')\n"
-                                 "print('locked', flush=True)\n"
-                                 "sys.stdin.read()\n"),
-                  path});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    QVERIFY(holdLocked(holder, path));
 
     QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
     QVERIFY(!MetaStore::SetPosition(id, 20));
@@ -379,16 +385,7 @@ void TestDatabase::fileHeldByAnotherProcessAtStartIsNotTakenForEmpty()
 
     // Another process (a second copy of the program, a backup tool) holds the file past the driver's wait.
     QProcess holder;
-    holder.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sqlite3, sys\n"
-                                 "d = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                 "d.execute('BEGIN EXCLUSIVE')\n"
-                                 "print('locked', flush=True)\n"
-                                 "sys.stdin.read()\n"),
-                  path});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    QVERIFY(holdLocked(holder, path));
     QVERIFY(!data.openDatabase());
     data.closeDatabase();
 

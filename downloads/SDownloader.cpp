@@ -1,6 +1,7 @@
 #include "downloads/SDownloader.h"
 
 #include "downloads/DownloadRules.h"
+#include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "store/DownloadStore.h"
 
@@ -30,30 +31,30 @@ SDownloader::SDownloader()
 {
     connectionName = QStringLiteral("downloads-%1").arg(quintptr(this), 0, 16);
     moveToThread(&thread);
+    connect(
+        &thread, &QThread::finished, this, [] { HandOver::Leaving(); }, Qt::DirectConnection);
     thread.start();
-    QMetaObject::invokeMethod(this, &SDownloader::Init, Qt::QueuedConnection);
+    HandOver::Queue(this, &SDownloader::Init);
 }
 
 SDownloader::~SDownloader()
 {
     running = false;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // Destroying the client aborts the reply; its end must not come back into a dying object.
-            if (reply) reply->disconnect(this);
-            reply = nullptr;
-            delete manager;
-            manager = nullptr;
-            delete wait;
-            wait = nullptr;
-            delete file;
-            file = nullptr;
-            DownloadStore::CloseConnection(connectionName);
-        },
-        Qt::BlockingQueuedConnection);
+    HandOver::Await(this, [this] {
+        // Destroying the client aborts the reply; its end must not come back into a dying object.
+        if (reply) reply->disconnect(this);
+        reply = nullptr;
+        delete manager;
+        manager = nullptr;
+        delete wait;
+        wait = nullptr;
+        delete file;
+        file = nullptr;
+        DownloadStore::CloseConnection(connectionName);
+    });
     thread.quit();
     thread.wait();
+    HandOver::Joined(&thread);
 }
 
 void SDownloader::Init()
@@ -141,7 +142,7 @@ void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 
         return;
     }
     shownPercent = DownloadRules::percent(Fraction());
-    emit Reported(Fraction(), DownloadRules::Progress, 0, id);
+    HandOver::Emit(this, &SDownloader::Reported, Fraction(), DownloadRules::Progress, 0, id);
     Request(kind, 0, 0);
 }
 
@@ -208,7 +209,7 @@ void SDownloader::Read()
     const int shown = DownloadRules::percent(Fraction());
     if (length < total && shown != shownPercent) {
         shownPercent = shown;
-        emit Reported(Fraction(), DownloadRules::Progress, 0, id);
+        HandOver::Emit(this, &SDownloader::Reported, Fraction(), DownloadRules::Progress, 0, id);
     }
     if (length >= total) current->abort();
 }
@@ -287,5 +288,5 @@ void SDownloader::End(int code, int codeDetail)
     file->close();
     // Cleared before the report: the page may start the next job the moment it hears of this one's end.
     busy = false;
-    emit Reported(fraction, code, codeDetail, id);
+    HandOver::Emit(this, &SDownloader::Reported, fraction, code, codeDetail, id);
 }

@@ -4,6 +4,7 @@
 #include "downloads/DownloadRules.h"
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
+#include "engine/HandOver.h"
 #include "library/CourseDocument.h"
 #include "store/DownloadStore.h"
 #include "widgets/BButton.h"
@@ -118,7 +119,7 @@ void SDownloads::Remove(WDownload* item)
     if (item == current && worker->busy) {
         // The job's final report starts the next entry.
         worker->running = false;
-        QMetaObject::invokeMethod(worker, &SDownloader::Stop, Qt::QueuedConnection);
+        HandOver::Queue(worker, &SDownloader::Stop);
         return;
     }
     Next();
@@ -152,9 +153,7 @@ void SDownloads::Next()
         const qint64 id = item->id;
         worker->busy = true;
         worker->running = true;
-        QMetaObject::invokeMethod(
-            worker, [w = worker, address, path, size, id] { w->Start(address, path, size, id); },
-            Qt::QueuedConnection);
+        HandOver::Queue(worker, [w = worker, address, path, size, id] { w->Start(address, path, size, id); });
         item->Busy(true);
         return;
     }
@@ -163,7 +162,7 @@ void SDownloads::Next()
 void SDownloads::stopWorker(const QByteArray& mid)
 {
     worker->running = false;
-    QMetaObject::invokeMethod(worker, &SDownloader::Stop, Qt::QueuedConnection);
+    HandOver::Queue(worker, &SDownloader::Stop);
     if (!current || mid.isEmpty() || current->mid != mid) return;
     // The caller opens or deletes this file next: the worker must have closed it first. A stop ends a job
     // within one retry step, so this wait is short.
@@ -201,7 +200,7 @@ void SDownloads::Window(int first, int last)
         Check();
     } else {
         worker->running = false;
-        QMetaObject::invokeMethod(worker, &SDownloader::Stop, Qt::QueuedConnection);
+        HandOver::Queue(worker, &SDownloader::Stop);
     }
 }
 

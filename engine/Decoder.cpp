@@ -2,6 +2,7 @@
 
 #include "app/Access.h"
 #include "engine/Downloader.h"
+#include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "engine/Player.h"
 #include "library/CourseContents.h"
@@ -39,16 +40,20 @@ Decoder::Decoder()
         player, &Player::Paint, this,
         [this](AVFrame* frame) {
             releasedPicture = frame->pts;
-            emit Paint(current, frame);
+            HandOver::Emit(this, &Decoder::Paint, current, frame);
         },
         Qt::DirectConnection);
     connect(
         player, &Player::Error, this,
-        [this](int code, int value, const QString& text) { emit Error(current, code, value, text); },
+        [this](int code, int value, const QString& text) {
+            HandOver::Emit(this, &Decoder::Error, current, code, value, text);
+        },
         Qt::DirectConnection);
     downloader = new Downloader;
     downloader->file = &file;
     downloader->extentUpdate = [this] { PlayableExtent(); };
+    connect(
+        this, &QThread::finished, this, [] { HandOver::Leaving(); }, Qt::DirectConnection);
     moveToThread(this);
     start(QThread::TimeCriticalPriority);
 }
@@ -59,6 +64,7 @@ Decoder::~Decoder()
     delete downloader;
     player->Halt();
     player->wait();
+    HandOver::Joined(player);
     delete player;
 }
 
@@ -74,13 +80,10 @@ int Decoder::Open(const CourseEntry& entry, const CoursePlace& course, const Run
                   Access::DownloadPrefix(course.lid, course.cid),
                   runSettings,
                   runSettings.pcont ? MetaStore::Position(entry.id) : 0};
-    QMetaObject::invokeMethod(
-        this,
-        [this, job] {
-            Run(job);
-            --pendingOpens;
-        },
-        Qt::QueuedConnection);
+    HandOver::Queue(this, [this, job] {
+        Run(job);
+        --pendingOpens;
+    });
     return number;
 }
 
@@ -93,6 +96,7 @@ void Decoder::Stop(bool closing)
     if (closing) {
         quit();
         wait();
+        HandOver::Joined(this);
     }
 }
 
@@ -166,7 +170,7 @@ int Decoder::PlayableExtent()
     indexCursor = extent.cursor;
     if (extent.seconds > playable) {
         playable = extent.seconds;
-        emit Downloading(current, extent.seconds);
+        HandOver::Emit(this, &Decoder::Downloading, current, extent.seconds);
     }
     return playable;
 }
@@ -179,7 +183,7 @@ void Decoder::Run(const Job& job)
     if (job.id.number <= stoppedRuns) {
         // Stopped while it waited in the queue: it never starts, and never held its file.
         stop = true;
-        emit Closed(job.id);
+        HandOver::Emit(this, &Decoder::Closed, job.id);
         return;
     }
     // The index cursor was reset under its lock by the previous clean-up.
@@ -191,7 +195,7 @@ void Decoder::Run(const Job& job)
     kept.reset();
     current = job.id;
     settings = job.settings;
-    emit Playing(current, -1, false);
+    HandOver::Emit(this, &Decoder::Playing, current, -1, false);
 
     std::optional<EX> failure;
     try {
@@ -204,7 +208,8 @@ void Decoder::Run(const Job& job)
         // was taken meanwhile: the later request wins.
         const int start = PlaybackRules::resumeStart(job.resume, PlayableExtent(), duration);
         if (start != 0) RequestSeek(start, 0);
-        emit Started(current, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
+        HandOver::Emit(this, &Decoder::Started, current, videoCodec ? videoCodec->width : 0,
+                       videoCodec ? videoCodec->height : 0);
         DecodingLoop();
     } catch (const EX& error) {
         if (!stop) failure = error;
@@ -212,8 +217,8 @@ void Decoder::Run(const Job& job)
     CleanUp();
     stop = true;
     // After the clean-up, so a Retry from the window finds the file closed.
-    if (failure) emit Error(current, failure->code, failure->value, failure->text);
-    emit Closed(current);
+    if (failure) HandOver::Emit(this, &Decoder::Error, current, failure->code, failure->value, failure->text);
+    HandOver::Emit(this, &Decoder::Closed, current);
 }
 
 void Decoder::OpenFile(const Job& job)
@@ -231,7 +236,7 @@ void Decoder::OpenFile(const Job& job)
     if (!downloader->Prepare(name, mediaSize, job.masks[variant])) {
         while (!downloader->ready) {
             if (stop || downloader->error != 0) throw EX(downloader->error, FileError());
-            emit Loading(current, 0, downloader->Message());
+            HandOver::Emit(this, &Decoder::Loading, current, 0, downloader->Message());
             SleepMs(pollMs);
         }
     }
@@ -458,7 +463,7 @@ void Decoder::EndOfStream()
             SleepMs(pollMs);
     // A seek made while the last frames played out means the end was never reached.
     if (SeekRequested() || stop) return;
-    emit Playing(current, -2, false);
+    HandOver::Emit(this, &Decoder::Playing, current, -2, false);
     if (!stop && player->Running()) player->SetPlaying(false);
     // Wound back to the start, paused: decoding refills the queue for the next play. A seek of the window
     // claimed first wins, and the rewind gives way.
@@ -476,7 +481,7 @@ void Decoder::AudioPacket(const AVPacket* sent)
                                                       audioStream->time_base.den);
             if (s != position) {
                 position = s;
-                emit Playing(current, s, seeked.exchange(false));
+                HandOver::Emit(this, &Decoder::Playing, current, s, seeked.exchange(false));
             }
         }
         // "abuffer" refuses frames whose layout differs from the one it was built with.
@@ -510,7 +515,7 @@ void Decoder::VideoPacket(const AVPacket* sent)
                 PlaybackRules::wholeSeconds(pts, videoStream->time_base.num, videoStream->time_base.den);
             if (s != position) {
                 position = s;
-                emit Playing(current, s, seeked.exchange(false));
+                HandOver::Emit(this, &Decoder::Playing, current, s, seeked.exchange(false));
             }
         }
         const double n = videoFrames;
@@ -538,7 +543,7 @@ void Decoder::CleanUp()
 {
     player->Halt();
     downloader->stop = true;
-    QMetaObject::invokeMethod(downloader, &Downloader::Abort, Qt::QueuedConnection);
+    HandOver::Queue(downloader, &Downloader::Abort);
     while (downloader->busy)
         SleepMs(downloaderPollMs);
     {
@@ -619,10 +624,11 @@ int Decoder::Read(uint8_t* buffer, int size)
                 Keep(EX(error, FileError()));
                 return AVERROR_EXIT;
             }
-            emit Loading(current, double(got) / double(target), downloader->Message());
+            HandOver::Emit(this, &Decoder::Loading, current, double(got) / double(target),
+                           downloader->Message());
             SleepMs(pollMs);
         }
-        emit Loading(current, 1, QString());
+        HandOver::Emit(this, &Decoder::Loading, current, 1, QString());
         if (SeekRequested()) return AVERROR(EAGAIN);
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/EX.h"
 #include "engine/FetchSchedule.h"
+#include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,11 @@ constexpr int retryStepMs = 100;
 Downloader::Downloader()
 {
     moveToThread(&thread);
+    connect(
+        &thread, &QThread::finished, this, [] { HandOver::Leaving(); }, Qt::DirectConnection);
     thread.start();
     // The network client and the retry timer belong to the thread that uses them.
-    QMetaObject::invokeMethod(this, [this] {
+    HandOver::Queue(this, [this] {
         network = new QNetworkAccessManager(this);
         retry = new QTimer(this);
         retry->setInterval(retryStepMs);
@@ -46,20 +49,18 @@ Downloader::Downloader()
 Downloader::~Downloader()
 {
     stop = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // Destroying the client aborts the reply; its finish must not come back into a dying object.
-            if (reply) reply->disconnect(this);
-            reply = nullptr;
-            delete retry;
-            retry = nullptr;
-            delete network;
-            network = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
+    HandOver::Await(this, [this] {
+        // Destroying the client aborts the reply; its finish must not come back into a dying object.
+        if (reply) reply->disconnect(this);
+        reply = nullptr;
+        delete retry;
+        retry = nullptr;
+        delete network;
+        network = nullptr;
+    });
     thread.quit();
     thread.wait();
+    HandOver::Joined(&thread);
 }
 
 QString Downloader::Message() const
@@ -123,7 +124,7 @@ bool Downloader::Prepare(const QString& fileName, qint64 size, int hostMask)
     path = prefix + fileName;
 
     busy = true;
-    QMetaObject::invokeMethod(this, &Downloader::Fetch, Qt::QueuedConnection);
+    HandOver::Queue(this, &Downloader::Fetch);
 
     // An older kind may yet be replaced by the host, so only a current header is trusted before any answer.
     if (headerKind == MediaFile::currentKind && length >= MediaFile::longestHeader) {

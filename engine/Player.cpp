@@ -1,5 +1,6 @@
 #include "engine/Player.h"
 
+#include "engine/HandOver.h"
 #include "engine/RunSettings.h"
 
 #include <QAudioOutput>
@@ -49,6 +50,7 @@ Player::~Player()
 {
     Halt();
     wait();
+    HandOver::Joined(this);
 }
 
 Player::Output Player::Choose(const RunSettings& settings)
@@ -183,6 +185,7 @@ void Player::finishPreviousRun()
     // since nothing can be queued before the new run starts.
     if (running) Halt();
     wait();
+    HandOver::Joined(this);
 }
 
 void Player::begin()
@@ -294,6 +297,8 @@ void Player::run()
         playSound();
     else
         pacePictures();
+    // Whoever waits for this thread reads what the run left.
+    HandOver::Leaving();
 }
 
 void Player::playSound()
@@ -322,7 +327,7 @@ void Player::playSound()
     auto fail = [&](int code) {
         engineStop = true;
         Halt();
-        emit Error(4, code, QString());
+        HandOver::Emit(this, &Player::Error, 4, code, QString());
     };
 
     while (running) {
@@ -330,7 +335,7 @@ void Player::playSound()
         if (!frame) continue;
         if (frame->width != 0) {
             skip = false;
-            emit Paint(frame);
+            HandOver::Emit(this, &Player::Paint, frame);
             continue;
         }
         if (skip) {
@@ -452,6 +457,6 @@ void Player::pacePictures()
         }
         lastPts = pts;
         skip = false;
-        emit Paint(frame);
+        HandOver::Emit(this, &Player::Paint, frame);
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/Downloader.h"
 #include "engine/EX.h"
 #include "engine/FetchSchedule.h"
+#include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "support/GrowOnlyFile.h"
 #include "support/SmallVolume.h"
@@ -174,7 +175,7 @@ void TestDownloader::cleanup()
 {
     if (downloader_) {
         downloader_->stop = true;
-        QMetaObject::invokeMethod(downloader_.get(), &Downloader::Abort, Qt::QueuedConnection);
+        HandOver::Queue(downloader_.get(), &Downloader::Abort);
         QTRY_VERIFY_WITH_TIMEOUT(!downloader_->busy, fetchTimeoutMs);
     }
     downloader_.reset();
@@ -750,7 +751,7 @@ void TestDownloader::stopWhileWaitingEndsQuietly()
     QTRY_VERIFY_WITH_TIMEOUT(downloads().size() >= 1, fetchTimeoutMs);
 
     downloader_->stop = true;
-    QMetaObject::invokeMethod(downloader_.get(), &Downloader::Abort, Qt::QueuedConnection);
+    HandOver::Queue(downloader_.get(), &Downloader::Abort);
     QTRY_VERIFY_WITH_TIMEOUT(!downloader_->busy, fetchTimeoutMs);
     QCOMPARE(downloader_->error.load(), 0);
     const int sent = downloads().size();

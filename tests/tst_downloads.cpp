@@ -4,6 +4,7 @@
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
+#include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "store/DownloadStore.h"
 #include "store/Settings.h"
@@ -420,8 +421,7 @@ void TestDownloads::pausingForAnotherFileDoesNotWait()
                              jobTimeoutMs);
     // The worker's thread is held, so it cannot end its job before Pause returns.
     QSemaphore hold;
-    QMetaObject::invokeMethod(
-        page_->Worker(), [&hold] { hold.acquire(); }, Qt::QueuedConnection);
+    HandOver::Queue(page_->Worker(), [&hold] { hold.acquire(); });
     page_->Pause(true, id(12));
     QVERIFY(page_->Worker()->busy);
     QVERIFY(!page_->Worker()->running);

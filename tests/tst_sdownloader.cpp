@@ -1,5 +1,6 @@
 #include "downloads/DownloadRules.h"
 #include "downloads/SDownloader.h"
+#include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "store/DownloadStore.h"
 #include "support/SmallVolume.h"
@@ -72,9 +73,7 @@ int fetchUntilKilled(int argc, char** argv)
     worker.busy = true;
     worker.running = true;
     const QString path = QString::fromLocal8Bit(argv[3]);
-    QMetaObject::invokeMethod(
-        &worker, [&worker, path] { worker.Start(addressTemplate(), path, mediaLength, 1); },
-        Qt::QueuedConnection);
+    HandOver::Queue(&worker, [&worker, path] { worker.Start(addressTemplate(), path, mediaLength, 1); });
     QObject::connect(
         &worker, &SDownloader::Reported, &app,
         [&app](double fraction, int code) {
@@ -199,9 +198,7 @@ void TestSDownloader::start(const QString& path, qint64 id)
     worker_->busy = true;
     worker_->running = true;
     SDownloader* worker = worker_.get();
-    QMetaObject::invokeMethod(
-        worker, [worker, path, id] { worker->Start(addressTemplate(), path, mediaLength, id); },
-        Qt::QueuedConnection);
+    HandOver::Queue(worker, [worker, path, id] { worker->Start(addressTemplate(), path, mediaLength, id); });
 }
 
 bool TestSDownloader::waitFinal()
@@ -339,7 +336,7 @@ void TestSDownloader::stopEndsTheRetryWait()
     // Now waiting out the 15 seconds; the stop ends that wait long before.
     QTest::qWait(300);
     worker_->running = false;
-    QMetaObject::invokeMethod(worker_.get(), &SDownloader::Stop, Qt::QueuedConnection);
+    HandOver::Queue(worker_.get(), &SDownloader::Stop);
     QTRY_VERIFY_WITH_TIMEOUT(!reports_.isEmpty() && reports_.last().isFinal(), SDownloader::retryWaitMs / 3);
     QCOMPARE(reports_.last().code, -1);
     QVERIFY(!worker_->busy);

@@ -20,14 +20,31 @@ address)
 thread)
     sanitizers=thread
     build=${BUILD_DIR:-$top/build-tsan}
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan.supp"
+    # Debian's Qt, GLib, PulseAudio and FFmpeg are not built for the checker: it cannot see their locks, so
+    # their own accesses through its interceptors (copies, frees) are left out, and every access made by our
+    # code is checked. Where our threads hand values over through Qt, engine/HandOver makes that order visible.
+    export TSAN_OPTIONS="halt_on_error=1:ignore_noninstrumented_modules=1:second_deadlock_stack=1:suppressions=$top/tools/tsan.supp"
+    # The checker reads the module list again at every dlopen, and ALSA's device listing (Qt's audio device
+    # list asks it at every lesson start) opens its plug-ins dozens of times; the tests' sound goes through the
+    # sound server, so ALSA is given an empty configuration.
+    export ALSA_CONFIG_PATH=$top/tools/alsa-empty.conf
+    # The programs whose threads share data: the engine, the download worker, the download list, the text
+    # pages' picture decoder, and the player window over all of them.
+    threaded=(tst_player tst_decoder tst_downloader tst_sdownloader tst_downloads tst_text tst_playerwindow)
     ;;
 *)
     echo "usage: $0 [address|thread] [ctest arguments]" >&2
     exit 2
     ;;
 esac
-BUILD_DIR=$build bash "$top/tools/build.sh" -DVELMORA_SANITIZE=$sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "$kind" = thread ]; then
+    # Only what the run needs: the rest of the suite has no threads of its own.
+    TARGETS="${threaded[*]}" BUILD_DIR=$build bash "$top/tools/build.sh" -DVELMORA_SANITIZE=$sanitizers \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    [ $# -gt 0 ] || set -- -R "^($(IFS='|'; echo "${threaded[*]}"))\$"
+else
+    BUILD_DIR=$build bash "$top/tools/build.sh" -DVELMORA_SANITIZE=$sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
 cd "$build"
 # One test at a time: the checked build is slow enough that timing-bound scenarios need the machine.
 # A test program that fails runs once more, its first output kept in the log: Qt 5.15's PulseAudio plug-in

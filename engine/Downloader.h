@@ -32,7 +32,8 @@ public:
 
     // Decoding thread, with file open for reading and writing. Decides what to fetch and starts the fetch
     // cycle; true when the header can be read at once (ready is then set). Throws EX 581 for an unknown
-    // header kind and 14 when the drive cannot hold the rest of the file.
+    // header kind, 14 when the drive cannot hold the rest of the file and 11 when the file, opened for
+    // reading only, is incomplete.
     // fileName is the media file's own name (see CourseDocument::mediaFileName), the same on the hosts.
     bool Prepare(const QString& fileName, qint64 mediaSize, int hostMask);
 

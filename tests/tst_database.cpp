@@ -1,12 +1,12 @@
 #include "store/Database.h"
 #include "store/MetaStore.h"
 #include "store/StoreErrors.h"
+#include "support/DatabaseLock.h"
 #include "support/TestData.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -52,21 +52,6 @@ void writeOldDatabase(const QString& path, const QList<QByteArray>& courses)
         old.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-}
-
-// Starts a process that holds the database file exclusively locked until its input is closed; true once it
-// holds the lock.
-bool holdLocked(QProcess& holder, const QString& path)
-{
-    holder.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sqlite3, sys\n"
-                                 "d = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                 "d.execute('BEGIN EXCLUSIVE')\n"
-                                 "print('locked', flush=True)\n"
-                                 "sys.stdin.read()\n"),
-                  path});
-    return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == "locked";
 }
 
 QStringList backups(const QString& folder)
@@ -321,8 +306,8 @@ void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
     const QString path = QSqlDatabase::database().databaseName();
 
     // Another program holds the file locked for writing for longer than the driver waits.
-    QProcess holder;
-    QVERIFY(holdLocked(holder, path));
+    DatabaseLock holder;
+    QVERIFY(holder.hold(path));
 
     QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
     QVERIFY(!MetaStore::SetPosition(id, 20));
@@ -330,8 +315,7 @@ void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
     QVERIFY(failed.at(0).at(0).value<QSqlError>().text().contains(QLatin1String("locked")));
 
     // Once the other program lets go, the old row is there, whole, and the next write lands.
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(holder.release());
     QCOMPARE(MetaStore::Position(id), 10);
     QVERIFY(MetaStore::SetPosition(id, 30));
     QCOMPARE(MetaStore::Position(id), 30);
@@ -384,13 +368,12 @@ void TestDatabase::fileHeldByAnotherProcessAtStartIsNotTakenForEmpty()
     data.closeDatabase();
 
     // Another process (a second copy of the program, a backup tool) holds the file past the driver's wait.
-    QProcess holder;
-    QVERIFY(holdLocked(holder, path));
+    DatabaseLock holder;
+    QVERIFY(holder.hold(path));
     QVERIFY(!data.openDatabase());
     data.closeDatabase();
 
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(holder.release());
     QVERIFY(data.openDatabase());
     QCOMPARE(MetaStore::Position(entry), 10);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM configs WHERE key='ver'")), 1);

@@ -1,5 +1,6 @@
 #include "BuildProfile.h"
 #include "app/Access.h"
+#include "app/CourseOpening.h"
 #include "app/CourseSync.h"
 #include "app/PlaybackControl.h"
 #include "app/Resources.h"
@@ -202,6 +203,8 @@ private slots:
     void answerWithoutDocumentsKeepsTheRow();
     void answerThatIsNoJsonOpensStoredDocuments();
     void outsizedAnswerOpensStoredDocuments();
+    void tricklingAnswerEndsAtItsDeadline_data();
+    void tricklingAnswerEndsAtItsDeadline();
     void offlineOpeningShowsNotice18();
     void refusedCourseCanBeClickedAgain_data();
     void refusedCourseCanBeClickedAgain();
@@ -559,6 +562,52 @@ void TestSync::outsizedAnswerOpensStoredDocuments()
     const Row row = readRow(cid);
     QCOMPARE(row.info, info);
     QCOMPARE(row.sync.toLongLong(), qint64(5));
+}
+
+void TestSync::tricklingAnswerEndsAtItsDeadline_data()
+{
+    // Two bytes a second never pause long enough for the transfer time-out; the padded answers would take
+    // some twenty minutes.
+    QTest::addColumn<QJsonObject>("answers");
+    QTest::addColumn<bool>("offline"); // the refresh is the answer that trickles
+    QTest::newRow("refresh") << QJsonObject{{"refresh_crs", "always"},
+                                            {"refresh_pad", 2400},
+                                            {"refresh_drip", 2}}
+                             << true;
+    QTest::newRow("course picture") << QJsonObject{{"refresh_crs", "never"},
+                                                   {"img_pad", 2400},
+                                                   {"img_drip", 2}}
+                                    << false;
+}
+
+void TestSync::tricklingAnswerEndsAtItsDeadline()
+{
+    QFETCH(QJsonObject, answers);
+    QFETCH(bool, offline);
+    startService(answers);
+    const QByteArray info = R"({"name":"Stored","img":"cover.png"})";
+    QVERIFY(addCourse(cid, courseFolder, info, "[]", 5));
+    QNetworkAccessManager network;
+    // The window's deadline is minutes long; this one is short enough for a test.
+    constexpr int deadlineMs = 1500;
+    CourseOpening opening(network, nullptr, deadlineMs);
+    int openedOffline = -1;
+    connect(&opening, &CourseOpening::Opened, this,
+            [&](const CourseOpening::Course& course) { openedOffline = course.offline; });
+    QSignalSpy picture(&opening, &CourseOpening::PictureReady);
+    QVERIFY(opening.Start(lid, cid));
+
+    // Upper bounds: the deadline ends both answers long before.
+    QTRY_VERIFY_WITH_TIMEOUT(openedOffline >= 0, 60000);
+    // Given up as the transfer time-out gives up: the offline notice with its network error.
+    QCOMPARE(openedOffline, offline ? int(QNetworkReply::OperationCanceledError) : 0);
+    QVERIFY(picture.count() == 1 || picture.wait(60000));
+    const Row row = readRow(cid);
+    QCOMPARE(row.info, info);
+    QCOMPARE(row.sync.toLongLong(), qint64(5));
+    // A picture that never arrived whole is not stored, and the next opening asks again; after an opening
+    // from the stored documents, the picture comes as usual.
+    QCOMPARE(filesUnder(courseFolder), offline ? QStringList{"data/cover.png"} : QStringList());
 }
 
 void TestSync::offlineOpeningShowsNotice18()

@@ -1,7 +1,9 @@
 #include "store/Database.h"
 #include "store/MetaStore.h"
 #include "store/StoreErrors.h"
+#include "store/UploadStore.h"
 #include "support/DatabaseLock.h"
+#include "support/SmallVolume.h"
 #include "support/TestData.h"
 
 #include <QDateTime>
@@ -75,6 +77,7 @@ private slots:
     void folderThatCannotBeCreatedFailsToOpen();
     void resetDeletesTheFileAndStartsTheProgram();
     void positionWrittenWhileAnotherProcessLocksTheFile();
+    void writesOnAFullDriveFailWholeAndKeepWhatIsStored();
     void fileThatCannotBeReadIsNotOpened_data();
     void fileThatCannotBeReadIsNotOpened();
     void fileHeldByAnotherProcessAtStartIsNotTakenForEmpty();
@@ -322,6 +325,52 @@ void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
     QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM metas"));
     QVERIFY(count.next());
     QCOMPARE(count.value(0).toInt(), 1);
+}
+
+void TestDatabase::writesOnAFullDriveFailWholeAndKeepWhatIsStored()
+{
+    // Declared first, so the database is closed before the drive goes.
+    SmallVolume volume(QStringLiteral("size=512k"));
+    if (!volume.isValid()) QSKIP(qPrintable(volume.problem()));
+    TestData data;
+    qputenv("XDG_DATA_HOME", volume.path().toUtf8());
+    QVERIFY(data.openDatabase());
+    const QByteArray id = QByteArray::fromHex("a00000000000000000000001");
+    QVERIFY(MetaStore::SetPosition(id, 10));
+    const QByteArray record(300, 'r');
+    const qint64 row = UploadStore::Insert(record);
+    QVERIFY(row > 0);
+
+    // Something else takes the rest of the drive.
+    QFile filler(QDir(volume.path()).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
+    QVERIFY(!MetaStore::SetPosition(id, 20));
+    QCOMPARE(UploadStore::Insert(QByteArray(300, 's')), qint64(0));
+    QCOMPARE(failed.count(), 2);
+    for (const QList<QVariant>& report : failed)
+        QVERIFY2(report.at(0).value<QSqlError>().text().contains(QLatin1String("full")),
+                 qPrintable(report.at(0).value<QSqlError>().text()));
+
+    // With room again: what was stored is there, whole, with nothing half-written beside it.
+    QVERIFY(filler.remove());
+    QCOMPARE(MetaStore::Position(id), 10);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM metas")), 1);
+    QVector<UploadStore::Row> rows;
+    QVERIFY(UploadStore::All(rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).id, row);
+    QCOMPARE(rows.at(0).body, record);
+    QSqlQuery check(QStringLiteral("PRAGMA integrity_check"));
+    QVERIFY(check.next());
+    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+    QVERIFY(MetaStore::SetPosition(id, 30));
+    QCOMPARE(MetaStore::Position(id), 30);
 }
 
 void TestDatabase::fileThatCannotBeReadIsNotOpened_data()

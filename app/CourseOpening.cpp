@@ -14,8 +14,8 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
-CourseOpening::CourseOpening(QNetworkAccessManager& manager, QObject* parent)
-    : QObject(parent), network(manager)
+CourseOpening::CourseOpening(QNetworkAccessManager& manager, QObject* parent, int deadline)
+    : QObject(parent), network(manager), deadlineMs(deadline)
 {
     qRegisterMetaType<CourseOpening::Course>("CourseOpening::Course");
 }
@@ -47,6 +47,7 @@ bool CourseOpening::Start(const QByteArray& lid, const QByteArray& cid)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     QNetworkReply* answer = network.post(request, CourseSync::RefreshBody(lid, cid, row.sync));
     Service::LimitBody(answer, Service::refreshAnswerLimit);
+    Service::Deadline(answer, deadlineMs);
     connect(
         answer, &QNetworkReply::finished, this,
         [this, answer, info = row.info, data = row.data, current] { reply(answer, info, data, current); });
@@ -122,6 +123,7 @@ void CourseOpening::fetchPicture(const QString& name, bool coursePicture)
     const int current = serial;
     QNetworkReply* answer = network.get(QNetworkRequest(QUrl(CourseSync::PictureAddress(clean))));
     Service::LimitBody(answer, Service::pictureLimit);
+    Service::Deadline(answer, deadlineMs);
     connect(answer, &QNetworkReply::finished, this, [this, answer, path, coursePicture, current] {
         const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // A 3xx comes without a network error; only a 2xx carries the picture. The file appears under its

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Service.h"
 #include "library/CoursePlace.h"
 
 #include <QByteArray>
@@ -29,7 +30,9 @@ public:
         int offline = 0; // the network error of a refresh that did not reach the service, else 0
     };
 
-    explicit CourseOpening(QNetworkAccessManager& network, QObject* parent = nullptr);
+    // deadlineMs bounds each answer (the refresh, every picture) as a whole; see Service::Deadline.
+    explicit CourseOpening(QNetworkAccessManager& network, QObject* parent = nullptr,
+                           int deadlineMs = Service::answerDeadlineMs);
 
     // False (and nothing happens) while another opening is under way. A course that cannot be opened at all
     // is said (Missing, Refused, Failed) before it returns.
@@ -59,6 +62,7 @@ private:
     void fetchPicture(const QString& name, bool coursePicture);
 
     QNetworkAccessManager& network;
+    const int deadlineMs;
     bool busy = false;
     // Counts openings and cancellations: an answer for an older one is dropped.
     int serial = 0;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace {
 QString helpBase;
@@ -62,6 +63,14 @@ void LimitBody(QNetworkReply* reply, qint64 limit)
                      [reply, limit](qint64 received, qint64 total) {
                          if (received > limit || total > limit) reply->abort();
                      });
+}
+
+void Deadline(QNetworkReply* reply, int ms)
+{
+    // The reply is the timer's context: one deleted before its deadline takes the timer with it.
+    QTimer::singleShot(ms, reply, [reply] {
+        if (!reply->isFinished()) reply->abort();
+    });
 }
 
 } // namespace Service

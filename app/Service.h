@@ -29,4 +29,12 @@ constexpr qint64 refreshAnswerLimit = 32 << 20; // a contents document of 100,00
 constexpr qint64 pictureLimit = 16 << 20;
 void LimitBody(QNetworkReply* reply, qint64 limit);
 
+// The transfer time-out counts pauses only, so an answer that trickles in a byte every few seconds would hold
+// an opening, a picture or a queued record for ever. A bounded answer that has not ended within its deadline
+// is aborted: it then finishes with OperationCanceledError, as when the transfer time-out strikes. The
+// largest answer the program takes (32 MiB) arrives within it at 1 Mbit/s. Lesson files have none: a slow
+// network legitimately takes long over them.
+constexpr int answerDeadlineMs = 300000;
+void Deadline(QNetworkReply* reply, int ms);
+
 } // namespace Service

@@ -22,7 +22,8 @@ int httpStatus(QNetworkReply* reply)
 }
 } // namespace
 
-UploadQueue::UploadQueue(QNetworkAccessManager& manager, QObject* parent) : QObject(parent), network(manager)
+UploadQueue::UploadQueue(QNetworkAccessManager& manager, QObject* parent, int deadline)
+    : QObject(parent), network(manager), deadlineMs(deadline)
 {}
 
 UploadQueue::Result UploadQueue::Upload(int k, const QByteArray& body, bool queueOnly, const QByteArray& lid,
@@ -49,6 +50,7 @@ void UploadQueue::send(qint64 id, const QByteArray& body)
         pending.insert(id);
     }
     QNetworkReply* reply = network.post(serviceRequest(), body);
+    Service::Deadline(reply, deadlineMs);
     // Each reply carries its own row id, so replies may end in any order. A record that no row holds keeps
     // its bytes here: it is stored once more if the service does not take it.
     const QByteArray unstored = id > 0 ? QByteArray() : body;
@@ -89,6 +91,7 @@ UploadRecords::Problem UploadQueue::Request(const QByteArray& lid, const QByteAr
         return body.problem;
     }
     QNetworkReply* reply = network.post(serviceRequest(), body.bytes);
+    Service::Deadline(reply, deadlineMs);
     // The reply goes also when the context went first and the callback never runs.
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(reply, &QNetworkReply::finished, receiver, [reply, callback] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Service.h"
 #include "app/UploadRecords.h"
 
 #include <QByteArray>
@@ -19,7 +20,9 @@ class UploadQueue : public QObject
 {
     Q_OBJECT
 public:
-    explicit UploadQueue(QNetworkAccessManager& network, QObject* parent = nullptr);
+    // deadlineMs bounds each answer (a record's, an exam start's) as a whole; see Service::Deadline.
+    explicit UploadQueue(QNetworkAccessManager& network, QObject* parent = nullptr,
+                         int deadlineMs = Service::answerDeadlineMs);
 
     // What became of a record handed to Upload.
     struct Result
@@ -55,6 +58,7 @@ private:
     void send(qint64 id, const QByteArray& body);
 
     QNetworkAccessManager& network;
+    const int deadlineMs;
     // Rows whose reply has not ended.
     QSet<qint64> pending;
 };

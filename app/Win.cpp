@@ -447,6 +447,7 @@ void Win::ExamResult(const CourseEntry& exam, const QByteArray& record, bool pas
 void Win::checkVersion()
 {
     QNetworkReply* reply = network.get(QNetworkRequest(QUrl(Service::VersionAddress())));
+    Service::Deadline(reply, Service::answerDeadlineMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (reply->error() != QNetworkReply::NoError) return;
         const int notice = Service::VersionNotice(reply->readAll());

@@ -9,6 +9,8 @@
 #include "library/CourseDocument.h"
 #include "store/MetaStore.h"
 
+#include <QFileInfo>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
@@ -229,7 +231,13 @@ void Decoder::OpenFile(const Job& job)
 
     file.setFileName(QDir(job.folder).filePath(name));
     // Unbuffered: the Downloader appends through the same object, and a read-ahead buffer would hide it.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) throw EX(11, int(file.error()));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        const int refused = int(file.error());
+        // A course on read-only media (a disc, a write-protected stick) still plays what it holds whole;
+        // the Downloader refuses to fetch into a file it cannot write.
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EX(11, refused);
+    }
 
     // The Downloader is idle between runs: the previous run waited for it.
     downloader->SetPrefix(job.prefix);

@@ -109,6 +109,8 @@ bool Downloader::Prepare(const QString& fileName, qint64 size, int hostMask)
         ready = true;
         return true;
     }
+    // Opened for reading only (read-only media): what is missing can never be appended.
+    if (!file->isWritable()) throw EX(11, int(QFileDevice::OpenError));
 
     const QStorageInfo storage(file->fileName());
     if (storage.isValid()) {

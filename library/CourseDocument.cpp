@@ -110,6 +110,11 @@ QString readTitle(const QJsonValue& value)
     return text;
 }
 
+QString courseName(const QJsonObject& info)
+{
+    return readTitle(info.value(QLatin1String("name")));
+}
+
 QByteArray readId(const QJsonValue& value)
 {
     if (!value.isString()) return {};

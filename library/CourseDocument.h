@@ -34,6 +34,9 @@ QString readString(const QJsonValue& value);
 // direction controls (embeddings, overrides, isolates): its own letters set its direction, and a control
 // left open would reverse the number and the duration beside it.
 QString readTitle(const QJsonValue& value);
+// A course's name from its info document, read as every title is: it stands beside the course's other
+// texts in the list, the page head, menus and dialogs.
+QString courseName(const QJsonObject& info);
 
 // ---- Identifiers ----
 

@@ -14,7 +14,7 @@ bool courseReadable(const QJsonObject& course)
 {
     if (CourseDocument::readId(course.value(QLatin1String("_id"))).isEmpty()) return false;
     const QJsonValue name = course.value(QLatin1String("name"));
-    if (!name.isString() || name.toString().trimmed().isEmpty()) return false;
+    if (!name.isString() || CourseDocument::courseName(course).trimmed().isEmpty()) return false;
     for (const char* key : {"desc", "img"}) {
         const QJsonValue value = course.value(QLatin1String(key));
         if (!value.isUndefined() && !value.isString()) return false;
@@ -56,7 +56,7 @@ CoursePackage CoursePackage::Read(const QByteArray& bytes)
             return package;
         }
         seen.insert(cid);
-        package.courses.append({cid, course, course.value(QLatin1String("name")).toString()});
+        package.courses.append({cid, course, CourseDocument::courseName(course)});
     }
     package.problem = Problem::None;
     return package;

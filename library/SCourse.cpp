@@ -21,8 +21,8 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
 {
     // The course's name is the publisher's text, shown as typed.
     Title()->setTextFormat(Qt::PlainText);
-    Title()->setText(Shared::Metrics().elidedText(
-        CourseDocument::readString(info.value(QLatin1String("name"))), Qt::ElideRight, Shared::titleWidth));
+    Title()->setText(
+        Shared::Metrics().elidedText(CourseDocument::courseName(info), Qt::ElideRight, Shared::titleWidth));
     // A query typed for the previous course would not describe the fresh, unfiltered list.
     ClearSearch();
     query.clear();

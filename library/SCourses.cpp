@@ -80,7 +80,7 @@ void SCourses::Search(const QString& text)
         for (const CourseStore::Row& row : stored) {
             const QJsonObject info = CourseDocument::parseObject(row.info);
             searchCopies.append(
-                {SearchRule::Copy(CourseDocument::readString(info.value(QLatin1String("name")))),
+                {SearchRule::Copy(CourseDocument::courseName(info)),
                  SearchRule::Copy(CourseDocument::readString(info.value(QLatin1String("desc"))))});
         }
     }

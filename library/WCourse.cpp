@@ -24,7 +24,7 @@
 WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path(row.path)
 {
     const QJsonObject info = CourseDocument::parseObject(row.info);
-    const QString title = CourseDocument::readString(info.value(QLatin1String("name")));
+    const QString title = CourseDocument::courseName(info);
     const QString desc = CourseDocument::readString(info.value(QLatin1String("desc")));
     name = SearchRule::Copy(title);
     description = SearchRule::Copy(desc);

@@ -25,6 +25,9 @@ Settings (per test, see standin.py):
                     N: pad a refresh answer with N spaces, or a picture with N zero bytes (an outsized answer)
     refresh_delay_ms, img_delay_ms
                     wait this long before answering a refresh or a picture (a slow service)
+    refresh_drip, img_drip
+                    N: write the whole answer (padding included) at N bytes per second (a service that
+                    trickles; with a pad, an answer that lasts for minutes without ever pausing long)
 """
 
 import base64
@@ -108,7 +111,7 @@ def routes(core):
             answer.pop(key, None)
         response = Response.json(answer)
         response.body += b" " * int(settings.get("refresh_pad", 0))
-        return response
+        return core.dripped(response, settings.get("refresh_drip"))
 
     def answer_picture(request, context):
         settings = context.settings
@@ -130,7 +133,7 @@ def routes(core):
             return Response.text("no such picture\n", 404)
         content_type = PICTURE_TYPES.get(path.suffix.lower(), "application/octet-stream")
         body = path.read_bytes() + bytes(int(settings.get("img_pad", 0)))
-        return Response(200, body, {"Content-Type": content_type})
+        return core.dripped(Response(200, body, {"Content-Type": content_type}), settings.get("img_drip"))
 
     return [
         Route(("POST",), SERVICE, core.path_is("/"), answer_refresh),

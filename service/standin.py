@@ -148,6 +148,15 @@ class Response:
 DROP = object()
 
 
+def dripped(response: Response, rate) -> Response:
+    """The response with its whole body written at rate bytes per second when rate is set: a service that
+    trickles, never pausing long enough for a client's time-out between bytes."""
+    if not rate or response.stream is not None:
+        return response
+    response.stream = Stream(len(response.body), [response.body], rate=float(rate))
+    return response
+
+
 class Settings:
     """Per-test settings, changed through the control interface and read by the routes."""
 

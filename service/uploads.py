@@ -32,6 +32,8 @@ Settings (per test, see standin.py):
     start_status    answer exam starts with this HTTP status (default 200)
     start_drop      true: close the connection without answering an exam start
     start_wait      text of the "x-wait" header of exam-start answers, sent as it is; absent: no header
+    upload_pad      N: answer records with a body of N spaces
+    upload_drip     N: write a record's answer body at N bytes per second (a service that trickles)
 """
 
 import json
@@ -180,10 +182,10 @@ def routes(core):
             exam = passed_exam(context.root, record)
             if exam:
                 add_passed(context.root, record["lid"], exam)
-        response = Response(status)
+        response = Response(status, b" " * int(settings.get("upload_pad", 0)))
         if 300 <= status < 400:
             response.headers["Location"] = "http://elsewhere.velmora.test/"
-        return response
+        return core.dripped(response, settings.get("upload_drip"))
 
     def answer_start(request, context):
         settings = context.settings

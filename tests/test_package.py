@@ -290,6 +290,15 @@ class CourseRoutesTest(unittest.TestCase):
         status, _ = self.get("/img/sub/p.png")
         self.assertEqual(status, 301)
 
+    def test_trickled_answers_arrive_whole(self):
+        self.configure({"refresh_crs": "always", "refresh_pad": 40, "refresh_drip": 400,
+                        "img_pad": 40, "img_drip": 400})
+        status, answer = self.post(self.body())
+        self.assertEqual(status, 200)
+        self.assertTrue(answer.endswith(b" " * 40))
+        self.assertEqual(json.loads(answer)["crs"]["info"]["name"], "N")
+        self.assertEqual(self.get("/img/sub/p.png"), (200, b"png" + bytes(40)))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -145,6 +145,13 @@ class Uploads(unittest.TestCase):
         self.control("POST", "config", {"start_drop": None, "start_status": 302})
         self.assertEqual(self.post(start())[0], 302)
 
+    def test_trickled_record_answer_arrives_whole(self):
+        self.control("POST", "config", {"upload_pad": 30, "upload_drip": 300})
+        status, headers, body = self.post(viewing((0, 1)))
+        self.assertEqual(status, 200)
+        self.assertEqual(headers.get("Content-Length"), "30")
+        self.assertEqual(body, b" " * 30)
+
     def test_held_record_is_answered_after_release_by_the_settings_then(self):
         self.control("POST", "config", {"upload_hold": 1})
         held = {}

@@ -163,6 +163,7 @@ private slots:
     void listedByLastOpening();
     void nameKeepsCapitalsSearchCopiesAreLowerCase();
     void longNamesAreElided();
+    void directionControlsInANameAreDroppedWhereverItShows();
     void searchByNameAndMarkup();
     void clickOpensDisabledIgnores();
     void rightClickAndLongPressOpenTheSameMenu();
@@ -288,6 +289,29 @@ void TestCourses::longNamesAreElided()
     QVERIFY(Shared::Metrics().horizontalAdvance(shown) <= 2300);
     // A title that is not text reads as empty.
     QCOMPARE(page.Courses().value(1)->NameLabel()->text(), QString(QChar(0x200F)));
+}
+
+void TestCourses::directionControlsInANameAreDroppedWhereverItShows()
+{
+    // A right-to-left override left open would turn the rest of the row around ("gpj.exe" reads "exe.jpg").
+    const QString hostile =
+        QStringLiteral("Course ") + QChar(0x202E) + QStringLiteral("gpj.exe") + QChar(0x2067);
+    const QString clean = QStringLiteral("Course gpj.exe");
+    insertCourse(lidA, courseId(1), info(hostile), files->path());
+    settings->ltr = true;
+    SCourses list(nullptr);
+    QVERIFY(list.Load());
+    WCourse* course = list.Courses().value(0);
+    QVERIFY(course);
+    QCOMPARE(course->NameLabel()->text(), QChar(0x200E) + clean);
+    QCOMPARE(course->name, clean.toLower());
+    QCOMPARE(course->NameLabel()->toolTip(), clean.toLower());
+    course->NewMenu()->actions().at(4)->trigger();
+    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains(clean.toLower()));
+
+    SCourse contents;
+    contents.Show(QDir(files->path()), info(hostile), QJsonArray(), QJsonObject());
+    QCOMPARE(contents.Title()->text(), clean);
 }
 
 void TestCourses::searchByNameAndMarkup()

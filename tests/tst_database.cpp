@@ -1,12 +1,14 @@
 #include "store/Database.h"
 #include "store/MetaStore.h"
 #include "store/StoreErrors.h"
+#include "store/UploadStore.h"
+#include "support/DatabaseLock.h"
+#include "support/SmallVolume.h"
 #include "support/TestData.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -54,21 +56,6 @@ void writeOldDatabase(const QString& path, const QList<QByteArray>& courses)
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }
 
-// Starts a process that holds the database file exclusively locked until its input is closed; true once it
-// holds the lock.
-bool holdLocked(QProcess& holder, const QString& path)
-{
-    holder.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sqlite3, sys\n"
-                                 "d = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                 "d.execute('BEGIN EXCLUSIVE')\n"
-                                 "print('locked', flush=True)\n"
-                                 "sys.stdin.read()\n"),
-                  path});
-    return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == "locked";
-}
-
 QStringList backups(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("qz4@*.db")}, QDir::Files);
@@ -90,6 +77,7 @@ private slots:
     void folderThatCannotBeCreatedFailsToOpen();
     void resetDeletesTheFileAndStartsTheProgram();
     void positionWrittenWhileAnotherProcessLocksTheFile();
+    void writesOnAFullDriveFailWholeAndKeepWhatIsStored();
     void fileThatCannotBeReadIsNotOpened_data();
     void fileThatCannotBeReadIsNotOpened();
     void fileHeldByAnotherProcessAtStartIsNotTakenForEmpty();
@@ -321,8 +309,8 @@ void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
     const QString path = QSqlDatabase::database().databaseName();
 
     // Another program holds the file locked for writing for longer than the driver waits.
-    QProcess holder;
-    QVERIFY(holdLocked(holder, path));
+    DatabaseLock holder;
+    QVERIFY(holder.hold(path));
 
     QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
     QVERIFY(!MetaStore::SetPosition(id, 20));
@@ -330,14 +318,59 @@ void TestDatabase::positionWrittenWhileAnotherProcessLocksTheFile()
     QVERIFY(failed.at(0).at(0).value<QSqlError>().text().contains(QLatin1String("locked")));
 
     // Once the other program lets go, the old row is there, whole, and the next write lands.
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(holder.release());
     QCOMPARE(MetaStore::Position(id), 10);
     QVERIFY(MetaStore::SetPosition(id, 30));
     QCOMPARE(MetaStore::Position(id), 30);
     QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM metas"));
     QVERIFY(count.next());
     QCOMPARE(count.value(0).toInt(), 1);
+}
+
+void TestDatabase::writesOnAFullDriveFailWholeAndKeepWhatIsStored()
+{
+    // Declared first, so the database is closed before the drive goes.
+    SmallVolume volume(QStringLiteral("size=512k"));
+    if (!volume.isValid()) QSKIP(qPrintable(volume.problem()));
+    TestData data;
+    qputenv("XDG_DATA_HOME", volume.path().toUtf8());
+    QVERIFY(data.openDatabase());
+    const QByteArray id = QByteArray::fromHex("a00000000000000000000001");
+    QVERIFY(MetaStore::SetPosition(id, 10));
+    const QByteArray record(300, 'r');
+    const qint64 row = UploadStore::Insert(record);
+    QVERIFY(row > 0);
+
+    // Something else takes the rest of the drive.
+    QFile filler(QDir(volume.path()).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
+    QVERIFY(!MetaStore::SetPosition(id, 20));
+    QCOMPARE(UploadStore::Insert(QByteArray(300, 's')), qint64(0));
+    QCOMPARE(failed.count(), 2);
+    for (const QList<QVariant>& report : failed)
+        QVERIFY2(report.at(0).value<QSqlError>().text().contains(QLatin1String("full")),
+                 qPrintable(report.at(0).value<QSqlError>().text()));
+
+    // With room again: what was stored is there, whole, with nothing half-written beside it.
+    QVERIFY(filler.remove());
+    QCOMPARE(MetaStore::Position(id), 10);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM metas")), 1);
+    QVector<UploadStore::Row> rows;
+    QVERIFY(UploadStore::All(rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).id, row);
+    QCOMPARE(rows.at(0).body, record);
+    QSqlQuery check(QStringLiteral("PRAGMA integrity_check"));
+    QVERIFY(check.next());
+    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+    QVERIFY(MetaStore::SetPosition(id, 30));
+    QCOMPARE(MetaStore::Position(id), 30);
 }
 
 void TestDatabase::fileThatCannotBeReadIsNotOpened_data()
@@ -384,13 +417,12 @@ void TestDatabase::fileHeldByAnotherProcessAtStartIsNotTakenForEmpty()
     data.closeDatabase();
 
     // Another process (a second copy of the program, a backup tool) holds the file past the driver's wait.
-    QProcess holder;
-    QVERIFY(holdLocked(holder, path));
+    DatabaseLock holder;
+    QVERIFY(holder.hold(path));
     QVERIFY(!data.openDatabase());
     data.closeDatabase();
 
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(holder.release());
     QVERIFY(data.openDatabase());
     QCOMPARE(MetaStore::Position(entry), 10);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM configs WHERE key='ver'")), 1);

@@ -5,6 +5,7 @@
 #include "library/CourseContents.h"
 #include "store/Settings.h"
 #include "support/GrowOnlyFile.h"
+#include "support/SmallVolume.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -312,6 +313,8 @@ private slots:
     void unknownHeaderKindFailsBeforeAnyRequest();
     void unusableMediaFilesReportTheirCode_data();
     void unusableMediaFilesReportTheirCode();
+    void readOnlyDrivePlaysWhatIsWhole_data();
+    void readOnlyDrivePlaysWhatIsWhole();
     void stopWhileWaitingForTheHeaderIsNoError();
     void fetchFailuresReachTheWindowWithTheirCode_data();
     void fetchFailuresReachTheWindowWithTheirCode();
@@ -361,6 +364,8 @@ private:
     QString silent;   // 3 s of pictures only
 
     std::unique_ptr<QTemporaryDir> folder;
+    QString courseFolder; // the folder's path, or a test's own volume
+    std::unique_ptr<SmallVolume> volume;
     std::unique_ptr<Decoder> engine;
     std::unique_ptr<Recorder> recorder;
     int nextEntry = 100;
@@ -415,6 +420,7 @@ void TestDecoder::init()
     settings->pcache = 2;
     QVERIFY(standIn.reset());
     folder = std::make_unique<QTemporaryDir>();
+    courseFolder = folder->path();
     engine = std::make_unique<Decoder>();
     recorder = std::make_unique<Recorder>(*engine);
     engine->SetViewSize(320, 240);
@@ -425,6 +431,8 @@ void TestDecoder::cleanup()
     engine->Stop(true);
     engine.reset();
     recorder.reset();
+    // Unmounted once the engine has let go of its files.
+    volume.reset();
     folder.reset();
 }
 
@@ -442,12 +450,12 @@ CourseEntry TestDecoder::place(const QString& stream, qint64 limit, int kind, co
 
 QString TestDecoder::filePath(const CourseEntry& entry) const
 {
-    return QDir(folder->path()).filePath(entry.FileName(0));
+    return QDir(courseFolder).filePath(entry.FileName(0));
 }
 
 int TestDecoder::open(const CourseEntry& entry)
 {
-    return engine->Open(entry, {packageId, courseId, folder->path()}, RunSettings::From(*settings));
+    return engine->Open(entry, {packageId, courseId, courseFolder}, RunSettings::From(*settings));
 }
 
 QJsonArray TestDecoder::downloads()
@@ -594,6 +602,50 @@ void TestDecoder::unusableMediaFilesReportTheirCode()
     if (code >= 600) QVERIFY(error[1].toInt() < 0); // the library's return code
     QCOMPARE(recorder->find("Started"), -1);
     QCOMPARE(downloads().size(), 0);
+}
+
+void TestDecoder::readOnlyDrivePlaysWhatIsWhole_data()
+{
+    QTest::addColumn<qint64>("stored"); // bytes of the stream on the drive: -1 all, 0 no file at all
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("complete lesson") << qint64(-1) << true;
+    QTest::newRow("incomplete lesson") << qint64(50000) << false;
+    QTest::newRow("no file") << qint64(0) << false;
+}
+
+void TestDecoder::readOnlyDrivePlaysWhatIsWhole()
+{
+    QFETCH(qint64, stored);
+    QFETCH(bool, plays);
+    // The tests run as root, whom file modes do not stop: only a read-only mount refuses every write.
+    volume = std::make_unique<SmallVolume>(QStringLiteral("size=4m"));
+    if (!volume->isValid()) QSKIP(qPrintable(volume->problem()));
+    courseFolder = volume->path();
+    const CourseEntry entry = place(shortAv, stored);
+    QFile file(filePath(entry));
+    QByteArray before;
+    if (file.open(QIODevice::ReadOnly)) before = file.readAll();
+    file.close();
+    QCOMPARE(before.isEmpty(), stored == 0);
+    QVERIFY2(volume->remount(QStringLiteral("ro")), qPrintable(volume->problem()));
+
+    open(entry);
+    Recorder& r = *recorder;
+    if (plays) {
+        QVERIFY2(r.waitFor("Playing", 20000, 0, isEnd), qPrintable(r.dump()));
+        QCOMPARE(r.find("Error"), -1);
+        QVERIFY(r.count("Paint") > 0);
+    } else {
+        // The file-open message of the error table: nothing can be appended to the file.
+        QVERIFY2(r.waitFor("Error", 10000), qPrintable(r.dump()));
+        QCOMPARE(r.events[r.find("Error")].args, (QVariantList{11, int(QFileDevice::OpenError), QString()}));
+        QCOMPARE(r.find("Started"), -1);
+    }
+    engine->Stop(false);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->PendingOpens(), 0, 10000);
+    QCOMPARE(downloads().size(), 0);
+    QCOMPARE(QFileInfo::exists(filePath(entry)), stored != 0);
+    if (file.open(QIODevice::ReadOnly)) QCOMPARE(file.readAll(), before);
 }
 
 void TestDecoder::stopWhileWaitingForTheHeaderIsNoError()
@@ -1070,7 +1122,7 @@ void TestDecoder::killedFetchLeavesAPrefixTheNextRunCompletes()
     const QByteArray complete = TestMedia::Header(3, packageId, entry.id) + source.readAll();
 
     const QString tool = QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play");
-    const QStringList arguments{QStringLiteral("--folder"), folder->path(),
+    const QStringList arguments{QStringLiteral("--folder"), courseFolder,
                                 QStringLiteral("--lid"),    QLatin1String(packageId.toHex()),
                                 QStringLiteral("--cid"),    QLatin1String(courseId.toHex()),
                                 QStringLiteral("--id"),     QLatin1String(entry.id.toHex()),
@@ -1120,7 +1172,7 @@ void TestDecoder::toolEndsWithTheErrorAndStatusOne()
     file.close();
     const QString tool = QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play");
     QProcess run;
-    run.start(tool, {QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"),
+    run.start(tool, {QStringLiteral("--folder"), courseFolder, QStringLiteral("--lid"),
                      QLatin1String(packageId.toHex()), QStringLiteral("--cid"),
                      QLatin1String(courseId.toHex()), QStringLiteral("--id"), QLatin1String(entry.id.toHex()),
                      QStringLiteral("--size"), QString::number(entry.sizes[0])});
@@ -1135,7 +1187,7 @@ void TestDecoder::toolEndsWithTheErrorAndStatusOne()
 
     // Options it cannot use are refused before anything plays.
     run.start(tool,
-              {QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"), QStringLiteral("xyz")});
+              {QStringLiteral("--folder"), courseFolder, QStringLiteral("--lid"), QStringLiteral("xyz")});
     QVERIFY(run.waitForFinished(30000));
     QCOMPARE(run.exitCode(), 2);
     QVERIFY(run.readAllStandardOutput().isEmpty());
@@ -1160,7 +1212,7 @@ void TestDecoder::toolOptionsReachTheEngine()
     const CourseEntry entry = place(sound);
     QProcess run;
     run.start(QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play"),
-              QStringList{QStringLiteral("--folder"), folder->path(), QStringLiteral("--lid"),
+              QStringList{QStringLiteral("--folder"), courseFolder, QStringLiteral("--lid"),
                           QLatin1String(packageId.toHex()), QStringLiteral("--cid"),
                           QLatin1String(courseId.toHex()), QStringLiteral("--id"),
                           QLatin1String(entry.id.toHex()), QStringLiteral("--size"),

@@ -1,5 +1,6 @@
 #include "library/CourseContents.h"
 #include "library/CourseDocument.h"
+#include "library/CoursePackage.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -85,6 +86,8 @@ private slots:
     void onlyWebAndMailLinksOpen();
     void hostileContentsKeepTheReadersPromises_data();
     void hostileContentsKeepTheReadersPromises();
+    void hostileCourseNamesKeepTheReadersPromises_data();
+    void hostileCourseNamesKeepTheReadersPromises();
     void aHundredThousandEntriesAreAllListed();
 };
 
@@ -695,6 +698,44 @@ void TestDocument::hostileContentsKeepTheReadersPromises()
     // Whatever the document says, the only file name it can lead to is 24 hex digits.
     QVERIFY(CourseDocument::mediaFileName(entry.id, 0)
                 .contains(QRegularExpression(QStringLiteral("^[0-9a-f]{24}\\.orvo$"))));
+}
+
+void TestDocument::hostileCourseNamesKeepTheReadersPromises_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown"); // empty: the package refuses the course
+    const QChar lro(0x202D), rlo(0x202E), pdf(0x202C), lre(0x202A), rle(0x202B);
+    const QChar lri(0x2066), rli(0x2067), fsi(0x2068), pdi(0x2069);
+    QTest::newRow("right-to-left override")
+        << QString(QStringLiteral("abc") + rlo + QStringLiteral("gpj.exe") + pdf)
+        << QStringLiteral("abcgpj.exe");
+    QTest::newRow("left-to-right override and embeddings")
+        << QString(lro + QStringLiteral("a") + lre + QStringLiteral("b") + rle + QStringLiteral("c"))
+        << QStringLiteral("abc");
+    QTest::newRow("isolates") << QString(lri + QStringLiteral("x") + rli + fsi + QStringLiteral("y") + pdi)
+                              << QStringLiteral("xy");
+    QTest::newRow("marks that are no controls are kept") << QString(QChar(0x200F) + QStringLiteral("دوره 2"))
+                                                         << QString(QChar(0x200F) + QStringLiteral("دوره 2"));
+    QTest::newRow("natural Persian and English")
+        << QStringLiteral("دوره: Colours") << QStringLiteral("دوره: Colours");
+    QTest::newRow("nothing but controls") << QString(rlo + QString(pdf) + rli) << QString();
+}
+
+void TestDocument::hostileCourseNamesKeepTheReadersPromises()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    const QString id = QStringLiteral("000000000000000000000001");
+    const QJsonObject info{{"_id", id}, {"name", name}};
+    QCOMPARE(courseName(info), shown);
+
+    // A package brings the same name into the library and the dialogs that name its courses.
+    const QByteArray package =
+        QJsonDocument(QJsonObject{{"lid", "0123456789abcdef01234567"}, {"courses", QJsonArray{info}}})
+            .toJson();
+    const CoursePackage read = CoursePackage::Read(package);
+    QCOMPARE(read.Valid(), !shown.isEmpty());
+    if (read.Valid()) QCOMPARE(read.courses.first().name, shown);
 }
 
 void TestDocument::aHundredThousandEntriesAreAllListed()

@@ -20,6 +20,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeInhibit.h"
 #include "support/OpenedLinks.h"
+#include "support/SmallVolume.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -41,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -123,6 +126,8 @@ private slots:
     void closingDuringWorkEndsAndKeepsWhatIsStored();
     void courseFolderRemovedWhileOpen_data();
     void courseFolderRemovedWhileOpen();
+    void courseOnAReadOnlyDrive_data();
+    void courseOnAReadOnlyDrive();
 
 private:
     // Opens the test course in a new window and waits until its contents show.
@@ -143,6 +148,8 @@ private:
     StandIn* service = nullptr;
     Win* win = nullptr;
     QString courseFolder;
+    // A test's own drive for the course folder; unmounted after the window has let go of its files.
+    std::unique_ptr<SmallVolume> volume;
     FakeInhibitors fakes;
     static QTemporaryDir* media;
     static qint64 streamedSize;
@@ -212,6 +219,7 @@ void TestPlayerWindow::cleanup()
 {
     delete win;
     win = nullptr;
+    volume.reset();
     Dialogs::CloseAll();
     delete service;
     service = nullptr;
@@ -599,6 +607,61 @@ void TestPlayerWindow::courseFolderRemovedWhileOpen()
     QVERIFY(!win->Playing());
     QVERIFY(!QDir(courseFolder).exists());
     QVERIFY(downloadRequests().isEmpty());
+    QSqlQuery rows(QStringLiteral("SELECT COUNT(*) FROM courses"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 1);
+}
+
+void TestPlayerWindow::courseOnAReadOnlyDrive_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<qint64>("stored"); // bytes of its stream on the drive: -1 all, 0 no file
+    QTest::newRow("complete lesson") << videoId << qint64(-1);
+    QTest::newRow("incomplete lesson") << streamedId << qint64(60000);
+    QTest::newRow("lesson not fetched yet") << streamedId << qint64(0);
+}
+
+// A course kept on a disc or a write-protected stick: what is there whole plays, what is not says why,
+// and neither the files nor the library change.
+void TestPlayerWindow::courseOnAReadOnlyDrive()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(qint64, stored);
+    // The tests run as root, whom file modes do not stop: only a read-only mount refuses every write.
+    volume = std::make_unique<SmallVolume>(QStringLiteral("size=16m"));
+    if (!volume->isValid()) QSKIP(qPrintable(volume->problem()));
+    const QString file = QString::fromLatin1(entry.toHex()) + QStringLiteral(".orvo");
+    const QString path = QDir(volume->path()).filePath(file);
+    if (stored < 0) QVERIFY(QFile::copy(QDir(courseFolder).filePath(file), path));
+    if (stored > 0)
+        QVERIFY(TestMedia::Wrap(media->filePath(QStringLiteral("video.mp4")), path, 3, lid, entry, stored));
+    QSqlQuery move;
+    QVERIFY(move.prepare(QStringLiteral("UPDATE courses SET path = ?")));
+    move.addBindValue(volume->path());
+    QVERIFY(move.exec());
+    QByteArray before;
+    QFile content(path);
+    if (content.open(QIODevice::ReadOnly)) before = content.readAll();
+    content.close();
+    QVERIFY2(volume->remount(QStringLiteral("ro")), qPrintable(volume->problem()));
+
+    QVERIFY(openWindow());
+    win->OpenEntry(entryOf(*win, entry));
+    MError* error = win->Main()->Error();
+    if (stored < 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= 1, 60000);
+        QVERIFY(error->isHidden());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 30000);
+        // Code 11 with the file's open error (untranslated here): nothing can be appended.
+        QCOMPARE(error->Text()->text(), QStringLiteral("File Open 5."));
+        QVERIFY(!win->Playing());
+    }
+    win->StopEntry(false, false);
+    QVERIFY(downloadRequests().isEmpty());
+    QCOMPARE(QFileInfo::exists(path), stored != 0);
+    if (content.open(QIODevice::ReadOnly)) QCOMPARE(content.readAll(), before);
     QSqlQuery rows(QStringLiteral("SELECT COUNT(*) FROM courses"));
     QVERIFY(rows.next());
     QCOMPARE(rows.value(0).toInt(), 1);

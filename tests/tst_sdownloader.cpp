@@ -108,6 +108,7 @@ private slots:
     void readOnlyFolderFailsWithCode2();
     void tooLittleSpaceFailsBeforeAnyRequest();
     void fullDiskMidwayIsAWriteErrorAndTheFileStaysAPrefix();
+    void killedMidFetchLeavesAPrefixThatTheNextJobContinues_data();
     void killedMidFetchLeavesAPrefixThatTheNextJobContinues();
     void progressComesOncePerPercent();
 
@@ -459,31 +460,57 @@ void TestSDownloader::fullDiskMidwayIsAWriteErrorAndTheFileStaysAPrefix()
     QCOMPARE(content(path), complete_[3]);
 }
 
+void TestSDownloader::killedMidFetchLeavesAPrefixThatTheNextJobContinues_data()
+{
+    QTest::addColumn<int>("kind");   // of the file on disk before the job
+    QTest::addColumn<int>("stored"); // its bytes before the job
+    QTest::addColumn<int>("rate"); // the host's bytes per second: slow enough that the kill lands mid-answer
+    QTest::addColumn<qint64>("killPast"); // the file's length the kill waits for
+    QTest::newRow("new file, killed in its media") << 3 << 0 << 100000 << qint64(200000);
+    QTest::newRow("new file, killed in its header") << 3 << 0 << 100 << qint64(0);
+    QTest::newRow("older kind, killed in its media") << 1 << 1000 << 100000 << qint64(200000);
+}
+
 void TestSDownloader::killedMidFetchLeavesAPrefixThatTheNextJobContinues()
 {
-    // Slow enough that the kill lands mid-answer.
-    QVERIFY(standIn_.configure({{"dl_rate", 100000}}));
-    const QString path = QDir(storage_->path()).filePath(entryName() + ".orvo");
+    QFETCH(int, kind);
+    QFETCH(int, stored);
+    QFETCH(int, rate);
+    QFETCH(qint64, killPast);
+    // The queue row outlives the worker process: the next start finds it and the file both.
+    const qint64 id = DownloadStore::Add({0, packageId, courseId, entryId, 0, mediaLength, "Lesson"});
+    QVERIFY(id > 0);
+    const QString path = place(complete_[kind].left(stored));
+    QVERIFY(standIn_.configure({{"dl_rate", rate}}));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--fetch-until-killed"), QString::number(standIn_.port()), path});
     QVERIFY(child.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(path).size() > 200000, jobTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(path).size() > qMax<qint64>(killPast, stored), jobTimeoutMs);
     child.kill();
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
     const QByteArray partial = content(path);
-    QVERIFY(partial.size() < complete_[3].size());
-    QCOMPARE(partial, complete_[3].left(partial.size()));
+    QVERIFY(partial.size() > stored && partial.size() < complete_[kind].size());
+    QCOMPARE(partial, complete_[kind].left(partial.size()));
+    // The first byte still names the kind the rest is asked as.
+    QCOMPARE(int(partial.at(0)), kind);
+    if (killPast == 0) QVERIFY(partial.size() < MediaFile::headerLength(kind));
+    QVector<DownloadStore::Row> rows;
+    QVERIFY(DownloadStore::List(rows));
+    QCOMPARE(rows.size(), 1);
 
     QVERIFY(standIn_.configure({{"dl_rate", QJsonValue()}}));
-    QVERIFY(run(path).fraction >= 1);
+    QVERIFY(run(path, id).fraction >= 1);
     const QJsonArray asked = requests();
     QCOMPARE(queryValue(asked.last(), "bytes"), QString::number(partial.size()));
-    QCOMPARE(queryValue(asked.last(), "f"), QStringLiteral("3"));
-    QCOMPARE(content(path), complete_[3]);
+    QCOMPARE(queryValue(asked.last(), "f"), QString::number(kind));
+    QCOMPARE(content(path), complete_[kind]);
+    QVector<DownloadStore::Row> left;
+    QVERIFY(DownloadStore::List(left));
+    QVERIFY(left.isEmpty());
 }
 
 void TestSDownloader::progressComesOncePerPercent()

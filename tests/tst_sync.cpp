@@ -1,5 +1,6 @@
 #include "BuildProfile.h"
 #include "app/Access.h"
+#include "app/CourseOpening.h"
 #include "app/CourseSync.h"
 #include "app/PlaybackControl.h"
 #include "app/Resources.h"
@@ -22,6 +23,7 @@
 #include "player/WSlider.h"
 #include "store/Settings.h"
 #include "store/UserRecords.h"
+#include "support/DatabaseLock.h"
 #include "support/Dialogs.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
@@ -40,6 +42,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,6 +205,8 @@ private slots:
     void answerWithoutDocumentsKeepsTheRow();
     void answerThatIsNoJsonOpensStoredDocuments();
     void outsizedAnswerOpensStoredDocuments();
+    void tricklingAnswerEndsAtItsDeadline_data();
+    void tricklingAnswerEndsAtItsDeadline();
     void offlineOpeningShowsNotice18();
     void refusedCourseCanBeClickedAgain_data();
     void refusedCourseCanBeClickedAgain();
@@ -212,6 +217,7 @@ private slots:
     void leavingDuringThePictureFetchKeepsEachCourseItsOwn();
     void entryBehindAnExamNotPassedIsRefused();
     void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
+    void databaseLockedMidSessionLosesNothingStored();
     void playingLessonsFilesGoOnceTheEngineClosedThem();
     void clickedLessonPlaysWithItsChapters();
     void queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens();
@@ -561,6 +567,52 @@ void TestSync::outsizedAnswerOpensStoredDocuments()
     QCOMPARE(row.sync.toLongLong(), qint64(5));
 }
 
+void TestSync::tricklingAnswerEndsAtItsDeadline_data()
+{
+    // Two bytes a second never pause long enough for the transfer time-out; the padded answers would take
+    // some twenty minutes.
+    QTest::addColumn<QJsonObject>("answers");
+    QTest::addColumn<bool>("offline"); // the refresh is the answer that trickles
+    QTest::newRow("refresh") << QJsonObject{{"refresh_crs", "always"},
+                                            {"refresh_pad", 2400},
+                                            {"refresh_drip", 2}}
+                             << true;
+    QTest::newRow("course picture") << QJsonObject{{"refresh_crs", "never"},
+                                                   {"img_pad", 2400},
+                                                   {"img_drip", 2}}
+                                    << false;
+}
+
+void TestSync::tricklingAnswerEndsAtItsDeadline()
+{
+    QFETCH(QJsonObject, answers);
+    QFETCH(bool, offline);
+    startService(answers);
+    const QByteArray info = R"({"name":"Stored","img":"cover.png"})";
+    QVERIFY(addCourse(cid, courseFolder, info, "[]", 5));
+    QNetworkAccessManager network;
+    // The window's deadline is minutes long; this one is short enough for a test.
+    constexpr int deadlineMs = 1500;
+    CourseOpening opening(network, nullptr, deadlineMs);
+    int openedOffline = -1;
+    connect(&opening, &CourseOpening::Opened, this,
+            [&](const CourseOpening::Course& course) { openedOffline = course.offline; });
+    QSignalSpy picture(&opening, &CourseOpening::PictureReady);
+    QVERIFY(opening.Start(lid, cid));
+
+    // Upper bounds: the deadline ends both answers long before.
+    QTRY_VERIFY_WITH_TIMEOUT(openedOffline >= 0, 60000);
+    // Given up as the transfer time-out gives up: the offline notice with its network error.
+    QCOMPARE(openedOffline, offline ? int(QNetworkReply::OperationCanceledError) : 0);
+    QVERIFY(picture.count() == 1 || picture.wait(60000));
+    const Row row = readRow(cid);
+    QCOMPARE(row.info, info);
+    QCOMPARE(row.sync.toLongLong(), qint64(5));
+    // A picture that never arrived whole is not stored, and the next opening asks again; after an opening
+    // from the stored documents, the picture comes as usual.
+    QCOMPARE(filesUnder(courseFolder), offline ? QStringList{"data/cover.png"} : QStringList());
+}
+
 void TestSync::offlineOpeningShowsNotice18()
 {
     // A proxy that refuses connections stands for a network that is down.
@@ -841,6 +893,86 @@ void TestSync::watchedRangesReachTheServiceAlsoAfterAnOfflineSession()
         QCOMPARE(record.toObject().value("spans").toArray(), expectedSpans);
         QCOMPARE(record.toObject().value("cid").toString(), QString::fromLatin1(cid.toHex()));
     }
+}
+
+void TestSync::databaseLockedMidSessionLosesNothingStored()
+{
+    const QByteArray lessonId = QByteArray::fromHex("f00000000000000000000001");
+    const QJsonObject lesson{{"_id", QString::fromLatin1(lessonId.toHex())},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Lesson"},
+                             {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{1000, 0}}};
+    // The service keeps no record this session, so the table alone holds them.
+    startService({{"refresh_crs", "never"}, {"upload_status", 503}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{lesson}), serviceStamp));
+    const auto uploadBodies = [] {
+        QList<QByteArray> bodies;
+        QSqlQuery q(QStringLiteral("SELECT body FROM uploads ORDER BY id"));
+        while (q.next())
+            bodies << q.value(0).toByteArray();
+        return bodies;
+    };
+    const auto metaRows = [] {
+        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM metas"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const auto watch = [](Win& win, int from, int to) {
+        for (int s = from; s <= to; ++s)
+            win.Playback()->Position(s, false);
+    };
+
+    Win win;
+    open(win);
+    const CourseEntry entry = win.Side()->Contents()->Contents().entries.at(0);
+    // Stored earlier in the session: a position and a report that waits for the service.
+    win.OpenEntry(entry);
+    watch(win, 0, 40);
+    win.StopEntry(false, false);
+    QCOMPARE(readMeta(lessonId).toInt(), 40);
+    const auto reports = [this] {
+        int n = 0;
+        for (const QJsonValue& r : service->requests())
+            n += r.toObject().value("record").toObject().value("kind").toInt() == 110;
+        return n;
+    };
+    QTRY_COMPARE(reports(), 1);
+    const QList<QByteArray> earlier = uploadBodies();
+    QCOMPARE(earlier.size(), 1);
+
+    // Another program takes the database for longer than the driver waits, while the next lesson stops.
+    win.OpenEntry(entry);
+    watch(win, 0, 90);
+    DatabaseLock lock;
+    QVERIFY(lock.hold(QSqlDatabase::database().databaseName()));
+    QVERIFY(Dialogs::Open().isEmpty());
+    win.StopEntry(false, false);
+    const QList<WDialog*> dialogs = Dialogs::Open();
+    QVERIFY(!dialogs.isEmpty());
+    for (WDialog* dialog : dialogs)
+        QVERIFY2(Dialogs::Text(dialog).contains(QLatin1String("database is locked")),
+                 qPrintable(Dialogs::Text(dialog)));
+    Dialogs::CloseAll();
+
+    // Let go: everything stored before is there, whole, and nothing half-written came with it.
+    QVERIFY(lock.release());
+    QCOMPARE(readMeta(lessonId).toInt(), 40);
+    QCOMPARE(metaRows(), 1);
+    QTRY_VERIFY(uploadBodies().size() >= 1);
+    QCOMPARE(uploadBodies().first(), earlier.first());
+    // The record the locked table could not take was sent once all the same and, not accepted, stored now.
+    QTRY_COMPARE(uploadBodies().size(), 2);
+    QCOMPARE(reports(), 2);
+    QCOMPARE(uploadBodies().at(1).left(26), earlier.first().left(26)); // kind, version, access, package
+    QVERIFY(uploadBodies().at(1) != earlier.first());
+
+    // And the next stop stores as before.
+    win.OpenEntry(entry);
+    watch(win, 0, 70);
+    win.StopEntry(false, false);
+    QCOMPARE(readMeta(lessonId).toInt(), 70);
+    QVERIFY(Dialogs::Open().isEmpty());
 }
 
 void TestSync::playingLessonsFilesGoOnceTheEngineClosedThem()

@@ -126,6 +126,7 @@ private slots:
     void onlyA2xxAnswerDeletesTheRow_data();
     void onlyA2xxAnswerDeletesTheRow();
     void aRowStillOutIsNotSentTwice();
+    void tricklingAnswerEndsAtItsDeadlineAndKeepsTheRow();
     void refusedRecordLeavesTheQueueAsItWas_data();
     void refusedRecordLeavesTheQueueAsItWas();
     void failedInsertIsReportedAndAnUnsentRecordStoredLater_data();
@@ -566,6 +567,33 @@ void TestUploads::aRowStillOutIsNotSentTwice()
     queue->Resend();
     waitForAnswers(answers, 3);
     QCOMPARE(posts().size(), 3);
+}
+
+void TestUploads::tricklingAnswerEndsAtItsDeadlineAndKeepsTheRow()
+{
+    // Two bytes a second never pause long enough for the transfer time-out; the answer would take twenty
+    // minutes.
+    QVERIFY(service->configure({{"upload_pad", 2400}, {"upload_drip", 2}}));
+    delete queue;
+    // The window's deadline is minutes long; this one is short enough for a test.
+    queue = new UploadQueue(*network, nullptr, 1500);
+    QSignalSpy answers(queue, &UploadQueue::Answered);
+    const UploadQueue::Result result = queue->Upload(-1, report(), false, lid, cid);
+    QVERIFY(result.id > 0);
+    waitForAnswers(answers, 1);
+    QCOMPARE(answers.at(0), (QVariantList{result.id, false}));
+    const QVector<StoredRow> kept = storedRows();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].body, UploadRecords::Envelope(-1, lid, cid, report()).bytes);
+
+    // The next start sends it again to a service that answers, and the row goes.
+    QVERIFY(service->configure({{"upload_pad", QJsonValue::Null}, {"upload_drip", QJsonValue::Null}}));
+    restart();
+    QSignalSpy again(queue, &UploadQueue::Answered);
+    queue->Resend();
+    waitForAnswers(again, 1);
+    QCOMPARE(again.at(0), (QVariantList{result.id, true}));
+    QVERIFY(storedRows().isEmpty());
 }
 
 void TestUploads::refusedRecordLeavesTheQueueAsItWas_data()

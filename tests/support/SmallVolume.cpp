@@ -16,6 +16,18 @@ SmallVolume::SmallVolume(const QString& options)
     if (!mounted) error = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
 }
 
+bool SmallVolume::remount(const QString& options)
+{
+    if (!mounted) return false;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-o"), QStringLiteral("remount,") + options, dir.path()});
+    if (mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0)
+        return true;
+    error = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    return false;
+}
+
 SmallVolume::~SmallVolume()
 {
     if (!mounted) return;

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 // A real file system of its own for one test: a memory file system of a few hundred kilobytes (to run out of
-// space) or a read-only one (where even root cannot create a file). Mounting needs the right to mount;
-// without it isValid() is false and the test says why it skips.
+// space) or a read-only one (where even root cannot create a file or change one). Mounting needs the right to
+// mount; without it isValid() is false and the test says why it skips.
 class SmallVolume
 {
 public:
@@ -16,6 +16,9 @@ public:
     SmallVolume& operator=(const SmallVolume&) = delete;
 
     bool isValid() const { return mounted; }
+    // Mounts it again with other options ("ro", "rw") while the files on it stay; false when mount refuses
+    // (a volume with a file open for writing cannot become read-only).
+    bool remount(const QString& options);
     QString path() const { return dir.path(); }
     // What mount said when it failed.
     QString problem() const { return error; }

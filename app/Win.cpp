@@ -42,6 +42,7 @@
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSqlError>
@@ -56,6 +57,9 @@ extern "C" {
 
 namespace {
 Win* instance = nullptr;
+// The database error on screen: the failures that follow it (a stop stores a position and a report, each
+// failing the same way) add nothing the user can act on, so they do not stack more dialogs over it.
+QPointer<WDialog> databaseDialog;
 
 // The local files a drag carries; anything else (text, web addresses) is not a course package.
 QStringList droppedFiles(const QMimeData* mime)
@@ -296,7 +300,9 @@ Win* Win::Instance()
 bool Win::DbError(const QSqlError& error)
 {
     if (error.type() == QSqlError::NoError) return false;
+    if (databaseDialog) return true;
     auto* dialog = new WDialog(instance);
+    databaseDialog = dialog;
     dialog->Button(tr("Reset APP"), [] { Database::Reset(); });
     dialog->Message(QStringLiteral("<div>") + tr("DB %1 Error.").arg(int(error.type())) +
                         QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div>"),

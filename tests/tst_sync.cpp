@@ -948,11 +948,11 @@ void TestSync::databaseLockedMidSessionLosesNothingStored()
     QVERIFY(lock.hold(QSqlDatabase::database().databaseName()));
     QVERIFY(Dialogs::Open().isEmpty());
     win.StopEntry(false, false);
+    // The position and the report both fail; one dialog says so.
     const QList<WDialog*> dialogs = Dialogs::Open();
-    QVERIFY(!dialogs.isEmpty());
-    for (WDialog* dialog : dialogs)
-        QVERIFY2(Dialogs::Text(dialog).contains(QLatin1String("database is locked")),
-                 qPrintable(Dialogs::Text(dialog)));
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY2(Dialogs::Text(dialogs.first()).contains(QLatin1String("database is locked")),
+             qPrintable(Dialogs::Text(dialogs.first())));
     Dialogs::CloseAll();
 
     // Let go: everything stored before is there, whole, and nothing half-written came with it.

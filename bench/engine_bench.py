@@ -143,8 +143,8 @@ def velmora(tool, course, name, seconds=PLAY_SECONDS, extra=()):
     cpu, rss, wall, out, code = measured(args, stdout=subprocess.PIPE)
     if code != 0:
         raise RuntimeError(f"velmora-play failed on {name}: {out.splitlines()[-1:]}")
-    first_paint = next((s["t"] for s in signals(out) if s["signal"] == "Paint"), None)
-    return {"cpu": cpu, "rss": rss, "first_paint_ms": first_paint}
+    paints = [s["t"] for s in signals(out) if s["signal"] == "Paint"]
+    return {"cpu": cpu, "rss": rss, "first_paint_ms": paints[0] if paints else None, "paints": len(paints)}
 
 
 def ffmpeg_floor(clip: Path, seconds: float):
@@ -162,8 +162,9 @@ def ffmpeg_first_frame(clip: Path):
 def mpv(clip: Path, seconds: float, speed: float = 1.0, video=True):
     if not shutil.which("mpv"):
         return None
-    args = ["mpv", "--no-config", "--vo=null", "--ao=null", f"--length={seconds}", f"--speed={speed}",
-            "--really-quiet"]
+    # Sound only, mpv plays into the same sound server as the engine; with pictures, sound output is left out.
+    args = ["mpv", "--no-config", "--vo=null", "--ao=null" if video else "--ao=pulse", f"--length={seconds}",
+            f"--speed={speed}", "--really-quiet"]
     if video:
         args.append(f"--vf=lavfi=[{SCALE},format=bgra]")
     cpu, rss, _, _, _ = measured(args + [str(clip)])
@@ -219,6 +220,15 @@ def fetch_case(tool: Path, clips: dict, work: Path):
             _, _, usage = os.wait4(process.pid, 0)
             result[f"{mode}_mb_s"] = total / (done - (first or start)) / 1e6
             result[f"{mode}_cpu"] = usage.ru_utime + usage.ru_stime
+        # The same paused run over the file now complete: what starting and opening cost without any fetch.
+        args = [str(tool), "--folder", str(folder), "--lid", LID.hex(), "--cid", CID.hex(), "--id", mid.hex(),
+                "--size", str(size), "--view", VIEW, "--seconds", "600", "--pause"]
+        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   env=dict(os.environ, http_proxy=proxy))
+        time.sleep(2)
+        process.send_signal(signal.SIGTERM)
+        _, _, usage = os.wait4(process.pid, 0)
+        result["baseline_cpu"] = usage.ru_utime + usage.ru_stime
         return result
     finally:
         server.terminate()
@@ -282,9 +292,11 @@ def main() -> int:
                 add(f"{name} velmora rss", v["rss"])
                 add(f"{name} mpv rss", m and m["rss"])
                 add(f"{name} first paint", v["first_paint_ms"])
+                add(f"{name} paints", v["paints"])
                 add(f"{name} ffmpeg first", ffmpeg_first_frame(clips[name]))
             v = velmora(tool, course, "720p", extra=["--rate", "2"])
             add("720p x2 velmora", v["cpu"] / (2 * PLAY_SECONDS))
+            add("720p x2 paints", v["paints"])
             add("720p x2 floor", ffmpeg_floor(clips["720p"], 2 * PLAY_SECONDS)["cpu"] / (2 * PLAY_SECONDS))
             m = mpv(clips["720p"], 2 * PLAY_SECONDS, speed=2)
             add("720p x2 mpv", m and m["cpu"] / (2 * PLAY_SECONDS))
@@ -310,6 +322,9 @@ def main() -> int:
         v, fl, mp = med["720p x2 velmora"], med["720p x2 floor"], med["720p x2 mpv"]
         rows.append(("CPU s / media s, 720p at rate 2", fmt(v), fmt(fl), fmt(mp), fmt(ratio(v, fl), 2),
                      fmt(ratio(v, mp), 2), "", ""))
+        for name in ["480p", "720p", "1080p", "720p x2"]:
+            rows.append((f"pictures painted, {name} ({PLAY_SECONDS} s)", fmt(med[f"{name} paints"], 0), "", "", "",
+                         "", "", ""))
         v, mp = med["audio velmora"], med["audio mpv"]
         r = ratio(v, mp)
         rows.append(("CPU s / media s, sound only", fmt(v), "", fmt(mp), "", fmt(r, 2), "<= 0.6 x mpv",
@@ -340,6 +355,13 @@ def main() -> int:
                              fmt(r, 2), "", goal, met))
             rows.append(("  CPU s of the fetch run: paused / playing / curl", fmt(med["fetch paused_cpu"], 2),
                          fmt(med["fetch playing_cpu"], 2), fmt(med["fetch curl_cpu"], 2) + " curl", "", "", "", ""))
+            rows.append(("  CPU s of the same paused run over the complete file (start, open)",
+                         fmt(med["fetch baseline_cpu"], 2), "", "", "", "", "", ""))
+            fetch_cpu = med["fetch paused_cpu"] - med["fetch baseline_cpu"]
+            r = ratio(fetch_cpu, med["fetch curl_cpu"])
+            rows.append(("CPU s of the streaming fetch itself, engine paused / curl", fmt(fetch_cpu, 2),
+                         fmt(med["fetch curl_cpu"], 2) + " curl", "", fmt(r, 2), "", "<= 1.5 x curl",
+                         "n/a" if r is None else ("yes" if r <= 1.5 else "no")))
 
         print_table(("case", "velmora", "floor", "mpv", "/floor", "/mpv", "goal", "met"), rows)
         print(f"\nmedians of {args.runs} runs; velmora-play plays {PLAY_SECONDS} s (40 media s at rate 2) "

@@ -15,6 +15,7 @@
 #include "store/Settings.h"
 #include "store/UserRecords.h"
 #include "support/Dialogs.h"
+#include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "text/MText.h"
@@ -909,5 +910,5 @@ void TestExam::resultRefusedReachesTheServiceAfterARestart()
     QCOMPARE(results.at(0).toObject().value("correct").toInt(), 1);
 }
 
-QTEST_MAIN(TestExam)
+SOUND_TEST_MAIN(TestExam)
 #include "tst_exam.moc"

@@ -21,6 +21,7 @@
 #include "support/FakeInhibit.h"
 #include "support/OpenedLinks.h"
 #include "support/SmallVolume.h"
+#include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -667,5 +668,5 @@ void TestPlayerWindow::courseOnAReadOnlyDrive()
     QCOMPARE(rows.value(0).toInt(), 1);
 }
 
-QTEST_MAIN(TestPlayerWindow)
+SOUND_TEST_MAIN(TestPlayerWindow)
 #include "tst_playerwindow.moc"

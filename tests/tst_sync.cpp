@@ -25,6 +25,7 @@
 #include "store/UserRecords.h"
 #include "support/DatabaseLock.h"
 #include "support/Dialogs.h"
+#include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -1351,5 +1352,5 @@ void TestSync::droppedFileGoesToTheLibrary()
     delete dialog;
 }
 
-QTEST_MAIN(TestSync)
+SOUND_TEST_MAIN(TestSync)
 #include "tst_sync.moc"

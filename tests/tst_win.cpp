@@ -24,6 +24,7 @@
 #include "store/StoreErrors.h"
 #include "support/Dialogs.h"
 #include "support/EventLoop.h"
+#include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -754,7 +755,7 @@ void TestWin::mediaKeyReachesPlayPause()
     QDBusConnection::disconnectFromBus(QStringLiteral("remote"));
 }
 
-QTEST_MAIN(TestWin)
+SOUND_TEST_MAIN(TestWin)
 void TestWin::libraryButtonsShowTheDownloadListAndTheSettings()
 {
     Win win;

@@ -64,18 +64,14 @@ Player::Output Player::Choose(const RunSettings& settings)
 {
     Output out;
     out.device = QAudioDeviceInfo::defaultOutputDevice();
-    // Listing the devices asks every audio back end, and ALSA's opens its plug-ins one by one at each
-    // lesson's start; only a device chosen by name needs the list.
-    if (!settings.adevice.isEmpty()) {
-        const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-        QStringList realms, names;
-        for (const QAudioDeviceInfo& d : devices) {
-            realms << d.realm();
-            names << d.deviceName();
-        }
-        const int index = deviceIndex(realms, names, settings.adevice);
-        if (index >= 0) out.device = devices.at(index);
+    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    QStringList realms, names;
+    for (const QAudioDeviceInfo& d : devices) {
+        realms << d.realm();
+        names << d.deviceName();
     }
+    const int index = deviceIndex(realms, names, settings.adevice);
+    if (index >= 0) out.device = devices.at(index);
     const Format chosen =
         outputFormat(out.device.preferredFormat(), settings.arate, settings.amono, settings.asample);
     out.format = chosen.format;

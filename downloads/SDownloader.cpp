@@ -31,8 +31,7 @@ SDownloader::SDownloader()
 {
     connectionName = QStringLiteral("downloads-%1").arg(quintptr(this), 0, 16);
     moveToThread(&thread);
-    connect(
-        &thread, &QThread::finished, this, [] { HandOver::Leaving(); }, Qt::DirectConnection);
+    HandOver::Watch(&thread);
     thread.start();
     HandOver::Queue(this, &SDownloader::Init);
 }
@@ -53,8 +52,7 @@ SDownloader::~SDownloader()
         DownloadStore::CloseConnection(connectionName);
     });
     thread.quit();
-    thread.wait();
-    HandOver::Joined(&thread);
+    HandOver::Wait(&thread);
 }
 
 void SDownloader::Init()

@@ -54,8 +54,7 @@ Decoder::Decoder()
     downloader = new Downloader;
     downloader->file = &file;
     downloader->extentUpdate = [this] { PlayableExtent(); };
-    connect(
-        this, &QThread::finished, this, [] { HandOver::Leaving(); }, Qt::DirectConnection);
+    HandOver::Watch(this);
     moveToThread(this);
     start(QThread::TimeCriticalPriority);
 }
@@ -65,8 +64,7 @@ Decoder::~Decoder()
     if (isRunning()) Stop(true);
     delete downloader;
     player->Halt();
-    player->wait();
-    HandOver::Joined(player);
+    HandOver::Wait(player);
     delete player;
 }
 
@@ -97,8 +95,7 @@ void Decoder::Stop(bool closing)
     player->Halt();
     if (closing) {
         quit();
-        wait();
-        HandOver::Joined(this);
+        HandOver::Wait(this);
     }
 }
 

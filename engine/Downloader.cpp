@@ -26,8 +26,7 @@ constexpr int retryStepMs = 100;
 Downloader::Downloader()
 {
     moveToThread(&thread);
-    connect(
-        &thread, &QThread::finished, this, [] { HandOver::Leaving(); }, Qt::DirectConnection);
+    HandOver::Watch(&thread);
     thread.start();
     // The network client and the retry timer belong to the thread that uses them.
     HandOver::Queue(this, [this] {
@@ -59,8 +58,7 @@ Downloader::~Downloader()
         network = nullptr;
     });
     thread.quit();
-    thread.wait();
-    HandOver::Joined(&thread);
+    HandOver::Wait(&thread);
 }
 
 QString Downloader::Message() const

@@ -46,14 +46,17 @@ HandOver::~HandOver()
     lock.unlock();
 }
 
-void HandOver::Leaving()
+void HandOver::Watch(QThread* thread)
 {
-    __tsan_release(QThread::currentThread());
+    // Direct: finished is emitted in the ending thread itself, after its last work.
+    QObject::connect(
+        thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
 }
 
-void HandOver::Joined(const QThread* thread)
+void HandOver::Wait(QThread* thread)
 {
-    __tsan_acquire(const_cast<QThread*>(thread));
+    thread->wait();
+    __tsan_acquire(thread);
 }
 
 #endif

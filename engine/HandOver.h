@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
 #include <utility>
-
-class QThread;
 
 // Debian's Qt is not built for ThreadSanitizer, so the order Qt guarantees between posting a call to a thread
 // and its delivery there, or between a thread's end and QThread::wait(), is invisible to the checker, and
@@ -22,12 +21,17 @@ public:
     // Held while the current thread posts to the thread `to` (the main thread when null).
     explicit HandOver(const QThread* to = nullptr);
     ~HandOver();
-    static void Leaving();
-    static void Joined(const QThread* thread);
+    // Marks the end of every run of the thread for Wait; once, before the thread first starts.
+    static void Watch(QThread* thread);
+    // QThread::wait(), after which everything the thread did is ordered before what follows.
+    static void Wait(QThread* thread);
 #else
     explicit HandOver(const QThread* = nullptr) {}
-    static void Leaving() {}
-    static void Joined(const QThread*) {}
+    static void Watch(QThread*) {}
+    static void Wait(QThread* thread)
+    {
+        thread->wait();
+    }
 #endif
     HandOver(const HandOver&) = delete;
     HandOver& operator=(const HandOver&) = delete;

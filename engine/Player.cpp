@@ -44,13 +44,15 @@ qint64 clockMicroseconds()
 
 } // namespace
 
-Player::Player(std::atomic<bool>& stop, QObject* parent) : QThread(parent), engineStop(stop) {}
+Player::Player(std::atomic<bool>& stop, QObject* parent) : QThread(parent), engineStop(stop)
+{
+    HandOver::Watch(this);
+}
 
 Player::~Player()
 {
     Halt();
-    wait();
-    HandOver::Joined(this);
+    HandOver::Wait(this);
 }
 
 Player::Output Player::Choose(const RunSettings& settings)
@@ -184,8 +186,7 @@ void Player::finishPreviousRun()
     // A run that was never halted would keep the thread alive for ever; ending it here costs nothing,
     // since nothing can be queued before the new run starts.
     if (running) Halt();
-    wait();
-    HandOver::Joined(this);
+    HandOver::Wait(this);
 }
 
 void Player::begin()
@@ -297,8 +298,6 @@ void Player::run()
         playSound();
     else
         pacePictures();
-    // Whoever waits for this thread reads what the run left.
-    HandOver::Leaving();
 }
 
 void Player::playSound()

@@ -512,7 +512,10 @@ void TestPlayerWindow::anotherEntryStoresTheFirstOnesPositionFirst()
 
     // Four seconds and a stop: the position is kept, but so short a range is not reported.
     win->Rate(5);
-    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 30000); // the two-second sound lesson ends
+    // The sound lesson starts and ends (two seconds); a click while the engine still winds the video run
+    // down and has the sound lesson queued is ignored, as a double click is.
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 30000);
     win->OpenEntry(entryOf(*win, streamedId));
     QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->Position() >= 4, 60000);
     win->StopEntry(false, false);

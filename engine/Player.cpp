@@ -23,6 +23,13 @@ namespace {
 
 // The engine may run this many frames ahead of the sound before Push blocks.
 constexpr int kQueueLimit = 31;
+// Of those, at most this many pictures: a picture at the view's size weighs as much as a hundred sound
+// frames, and 31 frames held about a dozen of them (0.4 s ahead of the sound). Six hold 200 ms at 30 pictures
+// a second, on top of the device's buffer.
+constexpr int kPictureLimit = 6;
+// A producer held by a full queue is woken once this many frames are free again, so it decodes in short
+// bursts instead of waking for every frame taken; what is left queued still covers about a third of a second.
+constexpr int kRefillFrames = 8;
 // Device buffer depth; it also bounds how far a picture runs ahead of the audible sound.
 constexpr int kDeviceBufferMs = 100;
 // Longest sleep while the device has no room for a period, so a halt or a device error is seen soon.
@@ -204,13 +211,17 @@ void Player::Push(AVFrame* frame)
         freeFrame(frame);
         return;
     }
+    const bool picture = frame->width != 0;
     std::unique_lock<std::mutex> lock(mutex);
-    notFull.wait(lock, [this] { return count < kQueueLimit || !running; });
+    waitingPicture = picture;
+    notFull.wait(lock,
+                 [&] { return (count < kQueueLimit && (!picture || pictures < kPictureLimit)) || !running; });
     if (!running) {
         freeFrame(frame);
     } else {
         queue.push_back(frame);
         ++count;
+        pictures += picture;
     }
     notEmpty.notify_one();
 }
@@ -222,6 +233,7 @@ void Player::ClearQueue()
         freeFrame(frame);
     queue.clear();
     count = 0;
+    pictures = 0;
     notFull.notify_one();
 }
 
@@ -288,7 +300,11 @@ AVFrame* Player::take(bool* paused)
     AVFrame* frame = queue.front();
     queue.pop_front();
     --count;
-    notFull.notify_one();
+    pictures -= frame->width != 0;
+    // A producer held for a picture needs only that picture's room; one held by a full queue waits for a
+    // batch.
+    if (waitingPicture ? pictures < kPictureLimit : count <= kQueueLimit - kRefillFrames)
+        notFull.notify_one();
     return frame;
 }
 

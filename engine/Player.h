@@ -53,8 +53,9 @@ public:
     // A run without sound: pictures are paced by time stamps in timeBase units.
     void Start(AVRational timeBase);
 
-    // Engine thread: queues a frame (a picture when its width is non-zero), blocking while 31 are queued.
-    // The queue owns the frame; when the player is not running it is freed at once.
+    // Engine thread: queues a frame (a picture when its width is non-zero), blocking while 31 frames, or for
+    // a picture 6 pictures, are queued. The queue owns the frame; when the player is not running it is freed
+    // at once.
     void Push(AVFrame* frame);
     void ClearQueue();
     int QueueLength();
@@ -133,4 +134,6 @@ private:
     std::condition_variable resume;
     std::deque<AVFrame*> queue;
     int count = 0;
+    int pictures = 0;
+    bool waitingPicture = false; // what the producer's last Push holds, read by the player when it takes
 };

@@ -233,6 +233,7 @@ private slots:
 
     void choiceUsesTheNamedDeviceOrFallsBackToTheDefault();
     void soundPlaysInRealTimeAndPicturesFollowTheirSound();
+    void queueHoldsThirtyOneFramesAndHaltFreesTheProducer_data();
     void queueHoldsThirtyOneFramesAndHaltFreesTheProducer();
     void pauseStopsTakingFramesAndLongPauseIsNoError();
     void seekWhilePausedShowsTheNewPictureAndStaysPaused();
@@ -535,9 +536,23 @@ void TestPlayer::soundPlaysInRealTimeAndPicturesFollowTheirSound()
     QVERIFY(player.wait(5000));
 }
 
+void TestPlayer::queueHoldsThirtyOneFramesAndHaltFreesTheProducer_data()
+{
+    // The frames pushed, in order: s a sound frame, p a picture; where the producer is held.
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<int>("held");
+    QTest::newRow("sound only") << QString(40, 's') << 31;
+    QTest::newRow("pictures only: six") << QString(10, 'p') << 6;
+    QTest::newRow("alternating: the seventh picture waits") << QString("sp").repeated(20) << 13;
+    QTest::newRow("a few pictures, then sound") << QString(3, 'p') + QString(37, 's') << 31;
+    QTest::newRow("sound, then pictures") << QString(28, 's') + QString(12, 'p') << 31;
+}
+
 void TestPlayer::queueHoldsThirtyOneFramesAndHaltFreesTheProducer()
 {
     REQUIRE_AUDIO();
+    QFETCH(QString, frames);
+    QFETCH(int, held);
     Settings settings;
     const Player::Output out = Player::Choose(RunSettings::From(settings));
     std::atomic<bool> engineStop{false};
@@ -550,19 +565,19 @@ void TestPlayer::queueHoldsThirtyOneFramesAndHaltFreesTheProducer()
     Tone tone(out);
     std::atomic<int> pushed{0};
     Producer producer(player, [&] {
-        for (int i = 0; i < 40; ++i) {
-            player.Push(tone.next());
+        for (int i = 0; i < frames.size(); ++i) {
+            player.Push(frames[i] == 'p' ? picture(i) : tone.next());
             ++pushed;
         }
     });
-    QTRY_COMPARE(player.QueueLength(), 31);
+    QTRY_COMPARE(player.QueueLength(), held);
     QTest::qWait(200);
-    QCOMPARE(pushed.load(), 31);
-    QCOMPARE(player.QueueLength(), 31);
+    QCOMPARE(pushed.load(), held);
+    QCOMPARE(player.QueueLength(), held);
 
     player.Halt();
     QVERIFY(producer.finished(5000));
-    QCOMPARE(pushed.load(), 40);
+    QCOMPARE(pushed.load(), frames.size());
     QCOMPARE(player.QueueLength(), 0);
     QVERIFY(player.wait(5000));
     QVERIFY(!player.Running());
@@ -598,13 +613,16 @@ void TestPlayer::pauseStopsTakingFramesAndLongPauseIsNoError()
 
     player.SetPlaying(false);
     QVERIFY(!player.Playing());
-    // At most the frame in hand is finished; then nothing is taken and the producer is held back.
-    QTRY_COMPARE(player.QueueLength(), 31);
+    // At most the frame in hand is finished; then nothing is taken and the queue stays as it was: the producer
+    // refills it in batches of 8 frames, up to 31 frames or 6 pictures.
+    QTRY_VERIFY(player.QueueLength() >= 23);
+    QTest::qWait(200);
+    const int held = player.QueueLength();
     const int shown = released.size();
     // Well past the device's 100 ms: it runs dry, which is not an error.
     QTest::qWait(1200);
     QVERIFY(released.size() <= shown + 1);
-    QCOMPARE(player.QueueLength(), 31);
+    QCOMPARE(player.QueueLength(), held);
 
     player.SetPlaying(true);
     QTRY_VERIFY_WITH_TIMEOUT(released.size() >= shown + 4, 10000);
@@ -693,12 +711,13 @@ void TestPlayer::haltReturnsPromptlyWithAStuckDevice()
     });
     // The sink swallows what fits into the pipe, then stalls: the player waits for room and the queue
     // fills up behind it.
-    QTRY_VERIFY_WITH_TIMEOUT(player.QueueLength() == 31, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.QueueLength() >= 23, 20000);
     QTest::qWait(1000);
+    const int held = player.QueueLength();
     const int shown = released.size();
     QTest::qWait(500);
     QCOMPARE(released.size(), shown);
-    QCOMPARE(player.QueueLength(), 31);
+    QCOMPARE(player.QueueLength(), held);
 
     player.Halt();
     QVERIFY2(player.wait(3000), "the player thread hangs on a stuck device");

@@ -31,6 +31,7 @@ CID = bytes.fromhex("0c0c0c0c0c0c0c0c0c0c0c0c")
 SIZES = {"480p": (854, 480), "720p": (1280, 720), "1080p": (1920, 1080)}
 VIEW = "1280x720"
 PLAY_SECONDS = 20
+FPS = 30  # the reference clips' picture rate
 SCALE = "scale=1280:720:flags=bicubic:force_original_aspect_ratio=decrease"
 
 
@@ -154,6 +155,33 @@ def ffmpeg_floor(clip: Path, seconds: float):
     return {"cpu": cpu, "rss": rss}
 
 
+def picture_check(tool, course, clips, name, seconds=6, rate=1):
+    """Hashes of the pictures the engine paints against ffmpeg's "framemd5" of the same decoding, scale and
+    rgb32 conversion, matched by frame number: (identical, compared)."""
+    mid, size = course.entries[name]
+    args = play_args(tool, course.folder, mid, size, ["--seconds", str(seconds), "--rate", str(rate), "--hashes"])
+    _, _, _, out, code = measured(args, stdout=subprocess.PIPE)
+    if code != 0:
+        raise RuntimeError(f"velmora-play --hashes failed on {name}")
+    ours = {}
+    for s in signals(out):
+        if s["signal"] == "Paint" and len(s["args"]) == 4 and s["args"][2] >= 0:
+            ours[round(s["args"][2] * FPS / 1000)] = s["args"][3]
+    text = subprocess.run(["ffmpeg", "-v", "error", "-threads", "1", "-filter_threads", "4", "-i", str(clips[name]),
+                           "-t", str(seconds * rate + 1), "-vf", SCALE + ",format=rgb32", "-fps_mode", "passthrough",
+                           "-an", "-f", "framemd5", "-"], capture_output=True, text=True, check=True).stdout
+    base, theirs = (1, FPS), {}
+    for line in text.splitlines():
+        if line.startswith("#tb 0:"):
+            num, den = line.split(":", 1)[1].strip().split("/")
+            base = (int(num), int(den))
+        elif line and not line.startswith("#"):
+            fields = [f.strip() for f in line.split(",")]
+            theirs[round(int(fields[2]) * base[0] * FPS / base[1])] = fields[5]
+    compared = [n for n in ours if n in theirs]
+    return sum(ours[n] == theirs[n] for n in compared), len(compared)
+
+
 def ffmpeg_first_frame(clip: Path):
     _, _, wall, _, _ = measured(["ffmpeg", "-v", "error", "-i", str(clip), "-frames:v", "1", "-f", "null", "-"])
     return wall * 1000
@@ -265,6 +293,8 @@ def main() -> int:
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--skip-fetch", action="store_true")
     parser.add_argument("--prepare", action="store_true", help="only make the reference clips")
+    parser.add_argument("--pictures", action="store_true",
+                        help="only compare the painted pictures with ffmpeg's; exit status 1 if any differs")
     args = parser.parse_args()
     tool = args.build.resolve() / "tools" / "velmora-play"
     if not tool.exists():
@@ -280,6 +310,14 @@ def main() -> int:
 
         def add(key, value):
             samples.setdefault(key, []).append(value)
+
+        # The speed work must not change a single painted pixel.
+        pictures = [(f"{name}{' x2' if rate == 2 else ''}", picture_check(tool, course, clips, name, rate=rate))
+                    for name, rate in [("480p", 1), ("720p", 1), ("1080p", 1), ("720p", 2)]]
+        if args.pictures:
+            for name, (same, compared) in pictures:
+                print(f"pictures identical to ffmpeg's, {name}: {same} of {compared}")
+            return 0 if all(same == compared > 0 for _, (same, compared) in pictures) else 1
 
         for run in range(args.runs):
             print(f"run {run + 1} of {args.runs} ...", file=sys.stderr, flush=True)
@@ -325,6 +363,9 @@ def main() -> int:
         for name in ["480p", "720p", "1080p", "720p x2"]:
             rows.append((f"pictures painted, {name} ({PLAY_SECONDS} s)", fmt(med[f"{name} paints"], 0), "", "", "",
                          "", "", ""))
+        for name, (same, compared) in pictures:
+            rows.append((f"pictures identical to ffmpeg's decode and scale, {name}", f"{same} of {compared}", "", "",
+                         "", "", "all", "yes" if same == compared > 0 else "no"))
         v, mp = med["audio velmora"], med["audio mpv"]
         r = ratio(v, mp)
         rows.append(("CPU s / media s, sound only", fmt(v), "", fmt(mp), "", fmt(r, 2), "<= 0.6 x mpv",

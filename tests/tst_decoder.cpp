@@ -11,8 +11,10 @@
 #include "support/TestMedia.h"
 
 #include <QAudioDeviceInfo>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -23,6 +25,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/pixfmt.h>
 }
 
 #include <algorithm>
@@ -38,6 +41,17 @@ const QByteArray packageId = TestMedia::Identifier(1);
 const QByteArray courseId = TestMedia::Identifier(2);
 
 // One engine signal as the window receives it: queued, on the user-interface thread.
+// MD5 of an RGB picture's visible bytes, as ffmpeg's "framemd5" prints it; empty for other formats.
+QString pictureHash(const AVFrame* frame)
+{
+    if (frame->format != AV_PIX_FMT_RGB32) return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < frame->height; ++y)
+        hash.addData(reinterpret_cast<const char*>(frame->data[0] + qint64(y) * frame->linesize[0]),
+                     frame->width * 4);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 struct Event
 {
     QString signal;
@@ -79,7 +93,7 @@ public:
             &engine, &Decoder::Paint, this,
             [this](const RunId&, AVFrame* frame) {
                 const qint64 ms = frame->pts * 1000 * frame->time_base.num / qMax(frame->time_base.den, 1);
-                add("Paint", {frame->width, frame->height, ms, frame->format});
+                add("Paint", {frame->width, frame->height, ms, frame->format, pictureHash(frame)});
                 av_frame_free(&frame);
             },
             Qt::QueuedConnection);
@@ -327,6 +341,8 @@ private slots:
     void surroundSoundAtALowRatePlays();
     void ratesThinThePictures_data();
     void ratesThinThePictures();
+    void paintedPicturesAreFfmpegsOwn_data();
+    void paintedPicturesAreFfmpegsOwn();
     void videoWithoutSoundPlaysAtItsOwnSpeed();
     void rateSetBetweenRunsReachesARunWithoutSound();
     void viewSizeChangesRescaleOnTheCpuPathOnly_data();
@@ -922,6 +938,76 @@ void TestDecoder::ratesThinThePictures()
         QCOMPARE(exact, numbers.size() - 1); // none dropped
     else
         QVERIFY(exact >= (numbers.size() - 1) * 8 / 10);
+}
+
+void TestDecoder::paintedPicturesAreFfmpegsOwn_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("scaler");
+    QTest::newRow("the clip's size: conversion only") << 320 << 240 << 1 << "bicubic";
+    QTest::newRow("smaller") << 160 << 120 << 1 << "bicubic";
+    // The aspect ratio is kept: 236x177, whose rows are padded in the decoder's pictures.
+    QTest::newRow("odd size") << 301 << 177 << 1 << "bicubic";
+    QTest::newRow("larger, bilinear") << 640 << 480 << 2 << "bilinear";
+    QTest::newRow("nearest") << 320 << 240 << 3 << "neighbor";
+}
+
+// Whatever the queue, threads and hand-overs do for speed, every picture painted is exactly the one
+// ffmpeg makes from the same frame with the same scale and conversion.
+void TestDecoder::paintedPicturesAreFfmpegsOwn()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, quality);
+    QFETCH(QString, scaler);
+    settings->vquality = quality;
+    engine->SetViewSize(width, height);
+    open(place(shortAv));
+    Recorder& r = *recorder;
+    QVERIFY2(r.waitFor("Playing", 20000, 0, [](const QVariantList& a) { return a[0].toInt() == -2; }),
+             qPrintable(r.dump()));
+    QCOMPARE(r.find("Error"), -1);
+
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
+                  QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("4"),
+                  QStringLiteral("-i"), shortAv, QStringLiteral("-vf"),
+                  QStringLiteral("scale=w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3,format=rgb32")
+                      .arg(width)
+                      .arg(height)
+                      .arg(scaler),
+                  QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-an"),
+                  QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    // "#tb 0: 1/30" names the time base of the pts column; the clip has 30 pictures a second.
+    QMap<int, QString> theirs;
+    qint64 num = 1, den = 30;
+    for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("#tb 0:")) {
+            const QList<QByteArray> base = line.mid(6).trimmed().split('/');
+            num = base.value(0).toLongLong();
+            den = qMax<qint64>(base.value(1).toLongLong(), 1);
+        } else if (!line.isEmpty() && !line.startsWith('#')) {
+            const QList<QByteArray> fields = line.split(',');
+            QCOMPARE(fields.size(), 6);
+            theirs.insert(int(fields[2].trimmed().toLongLong() * num * 30 / den),
+                          QString::fromLatin1(fields[5].trimmed()));
+        }
+    }
+    int compared = 0;
+    for (const Event& e : r.events) {
+        if (e.signal != QLatin1String("Paint")) continue;
+        const int number = int((e.args[2].toLongLong() * 30 + 500) / 1000);
+        QVERIFY2(theirs.contains(number), qPrintable(QString::number(number)));
+        QCOMPARE(e.args[0].toInt(), width == 301 ? 236 : qMin(width, height * 4 / 3));
+        QCOMPARE(e.args[4].toString(), theirs.value(number));
+        ++compared;
+    }
+    QVERIFY2(compared >= 40, qPrintable(QString::number(compared)));
 }
 
 void TestDecoder::videoWithoutSoundPlaysAtItsOwnSpeed()

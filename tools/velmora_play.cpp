@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
 }
 
 #include <cstdio>
@@ -46,6 +48,16 @@ QByteArray identifier(const QCommandLineParser& options, const QString& name, bo
     const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
     if (text.size() != 24 || bytes.size() != 12 || bytes.toHex() != text.toLower().toLatin1()) *ok = false;
     return bytes;
+}
+
+// The rows' visible bytes only, so the hash matches what ffmpeg's "framemd5" prints for the same picture.
+QString pictureHash(const AVFrame* frame)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < frame->height; ++y)
+        hash.addData(reinterpret_cast<const char*>(frame->data[0] + qint64(y) * frame->linesize[0]),
+                     frame->width * 4);
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 int fail(const QString& text)
@@ -97,6 +109,8 @@ int main(int argc, char* argv[])
          QStringLiteral(
              "Stop T seconds after the streams are open; without it, stop at the end of the stream."),
          QStringLiteral("T")},
+        {QStringLiteral("hashes"),
+         QStringLiteral("Add the MD5 of each picture's visible bytes to its Paint line (CPU path).")},
         {QStringLiteral("resume"), QStringLiteral("Stored resume position of the entry in seconds."),
          QStringLiteral("S")},
         {QStringLiteral("pause"),
@@ -133,6 +147,7 @@ int main(int argc, char* argv[])
     const double gain = real(QStringLiteral("gain"));
     const int seek = options.isSet(QStringLiteral("seek")) ? int(number(QStringLiteral("seek"))) : -1;
     const double seconds = options.isSet(QStringLiteral("seconds")) ? real(QStringLiteral("seconds")) : -1;
+    const bool hashes = options.isSet(QStringLiteral("hashes"));
     const int resume = options.isSet(QStringLiteral("resume")) ? int(number(QStringLiteral("resume"))) : -1;
     const QStringList view = options.value(QStringLiteral("view")).split(QLatin1Char('x'));
     int viewWidth = 0, viewHeight = 0;
@@ -218,7 +233,9 @@ int main(int argc, char* argv[])
             const AVRational base = frame->time_base;
             const qint64 ms =
                 frame->pts == AV_NOPTS_VALUE || base.den == 0 ? -1 : frame->pts * 1000 * base.num / base.den;
-            print("Paint", {frame->width, frame->height, ms});
+            QJsonArray args{frame->width, frame->height, ms};
+            if (hashes && frame->format == AV_PIX_FMT_RGB32) args.append(pictureHash(frame));
+            print("Paint", args);
             av_frame_free(&frame);
         },
         Qt::QueuedConnection);

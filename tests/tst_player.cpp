@@ -613,8 +613,8 @@ void TestPlayer::pauseStopsTakingFramesAndLongPauseIsNoError()
 
     player.SetPlaying(false);
     QVERIFY(!player.Playing());
-    // At most the frame in hand is finished; then nothing is taken and the queue stays as it was: the producer
-    // refills it in batches of 8 frames, up to 31 frames or 6 pictures.
+    // At most the frame in hand is finished; then nothing is taken and the queue stays as it was: the
+    // producer refills it in batches of 8 frames, up to 31 frames or 6 pictures.
     QTRY_VERIFY(player.QueueLength() >= 23);
     QTest::qWait(200);
     const int held = player.QueueLength();

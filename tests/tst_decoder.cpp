@@ -2,6 +2,7 @@
 // tools/session.sh and download hosts answered by the stand-in service.
 
 #include "engine/Decoder.h"
+#include "engine/PictureHash.h"
 #include "library/CourseContents.h"
 #include "store/Settings.h"
 #include "support/GrowOnlyFile.h"
@@ -11,7 +12,6 @@
 #include "support/TestMedia.h"
 
 #include <QAudioDeviceInfo>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -25,7 +25,6 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
-#include <libavutil/pixfmt.h>
 }
 
 #include <algorithm>
@@ -41,17 +40,6 @@ const QByteArray packageId = TestMedia::Identifier(1);
 const QByteArray courseId = TestMedia::Identifier(2);
 
 // One engine signal as the window receives it: queued, on the user-interface thread.
-// MD5 of an RGB picture's visible bytes, as ffmpeg's "framemd5" prints it; empty for other formats.
-QString pictureHash(const AVFrame* frame)
-{
-    if (frame->format != AV_PIX_FMT_RGB32) return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    for (int y = 0; y < frame->height; ++y)
-        hash.addData(reinterpret_cast<const char*>(frame->data[0] + qint64(y) * frame->linesize[0]),
-                     frame->width * 4);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 struct Event
 {
     QString signal;
@@ -93,7 +81,7 @@ public:
             &engine, &Decoder::Paint, this,
             [this](const RunId&, AVFrame* frame) {
                 const qint64 ms = frame->pts * 1000 * frame->time_base.num / qMax(frame->time_base.den, 1);
-                add("Paint", {frame->width, frame->height, ms, frame->format, pictureHash(frame)});
+                add("Paint", {frame->width, frame->height, ms, frame->format, PictureHash(frame)});
                 av_frame_free(&frame);
             },
             Qt::QueuedConnection);

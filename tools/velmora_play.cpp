@@ -3,6 +3,7 @@
 // Exit status 0 after a clean stop, 1 after an Error (the last line), 2 for bad options.
 
 #include "engine/Decoder.h"
+#include "engine/PictureHash.h"
 #include "library/CourseContents.h"
 #include "store/Database.h"
 #include "store/MetaStore.h"
@@ -10,7 +11,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -21,7 +21,6 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
 }
 
 #include <cstdio>
@@ -48,16 +47,6 @@ QByteArray identifier(const QCommandLineParser& options, const QString& name, bo
     const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
     if (text.size() != 24 || bytes.size() != 12 || bytes.toHex() != text.toLower().toLatin1()) *ok = false;
     return bytes;
-}
-
-// The rows' visible bytes only, so the hash matches what ffmpeg's "framemd5" prints for the same picture.
-QString pictureHash(const AVFrame* frame)
-{
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    for (int y = 0; y < frame->height; ++y)
-        hash.addData(reinterpret_cast<const char*>(frame->data[0] + qint64(y) * frame->linesize[0]),
-                     frame->width * 4);
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 int fail(const QString& text)
@@ -234,7 +223,8 @@ int main(int argc, char* argv[])
             const qint64 ms =
                 frame->pts == AV_NOPTS_VALUE || base.den == 0 ? -1 : frame->pts * 1000 * base.num / base.den;
             QJsonArray args{frame->width, frame->height, ms};
-            if (hashes && frame->format == AV_PIX_FMT_RGB32) args.append(pictureHash(frame));
+            const QString hash = hashes ? PictureHash(frame) : QString();
+            if (!hash.isEmpty()) args.append(hash);
             print("Paint", args);
             av_frame_free(&frame);
         },

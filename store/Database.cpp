@@ -101,28 +101,58 @@ void Database::migrate(const QString& folder)
                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(oldConnection));
         old.setDatabaseName(oldPath);
         if (!old.open()) return;
-        QSqlQuery rows(old);
-        rows.exec(QStringLiteral("SELECT * FROM courses"));
-        // All rows or none: the old file is put aside only once every row it holds is here.
-        QSqlDatabase db = QSqlDatabase::database();
-        db.transaction();
-        QSqlQuery insert;
-        insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
-        while (rows.next()) {
-            // A row that is already here fails on the primary key and is skipped.
-            for (const char* column : {"lid", "cid", "info", "path"})
-                insert.addBindValue(rows.value(QLatin1String(column)));
-            insert.exec();
-        }
-        rows.finish();
-        old.close();
-        if (!db.commit()) {
-            db.rollback();
+        // The old file is put aside only once every row it holds is here: a row that cannot be read or
+        // written (the file locked by another program, a full drive, a refusing trigger) takes the whole
+        // write back and keeps the file for the next start.
+        if (!copyCourses(old)) {
+            old.close();
             return;
         }
+        old.close();
     }
     // When the rename fails the next start migrates again; the inserts then change nothing.
     QFile::rename(oldPath, QDir(folder).filePath(BackupName(QDateTime::currentDateTime())));
+}
+
+bool Database::copyCourses(QSqlDatabase& old)
+{
+    QSqlQuery rows(old);
+    if (!rows.exec(QStringLiteral("SELECT * FROM courses"))) return false;
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.transaction()) return false;
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+    bool copied = true;
+    while (copied && rows.next()) {
+        const QVariant lid = rows.value(QLatin1String("lid"));
+        const QVariant cid = rows.value(QLatin1String("cid"));
+        for (const QVariant& value :
+             {lid, cid, rows.value(QLatin1String("info")), rows.value(QLatin1String("path"))})
+            insert.addBindValue(value);
+        // A row that is already here fails on the primary key and is skipped; any other failure is not.
+        copied = insert.exec() || hasCourse(lid, cid);
+    }
+    // next() ends false both at the last row and on a read error; only the error leaves lastError set.
+    copied = copied && !rows.lastError().isValid();
+    rows.finish();
+    if (copied && db.commit()) return true;
+    db.rollback();
+    return false;
+}
+
+bool Database::hasCourse(const QVariant& lid, const QVariant& cid)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    return q.exec() && q.next();
+}
+
+void Database::Close()
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (db.isValid()) db.close();
 }
 
 void Database::Reset(const QString& program)

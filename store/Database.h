@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QString>
 
+class QSqlDatabase;
+class QVariant;
+
 // The one SQLite file that holds everything but media files and pictures.
 class Database
 {
@@ -15,6 +18,9 @@ public:
     // event loop then quits without the window's close handling.
     static void Reset(const QString& program = QString());
 
+    // Closes the default connection: what the program wrote is in the file when the process ends.
+    static void Close();
+
     static QString FileName();
     // The name an older database file is moved to once its courses are taken over.
     static QString BackupName(const QDateTime& localTime);
@@ -24,4 +30,8 @@ private:
     static int version();
     static void create();
     static void migrate(const QString& folder);
+    // Copies the old file's course rows in one transaction; false (and nothing written) unless every row is
+    // here afterwards.
+    static bool copyCourses(QSqlDatabase& old);
+    static bool hasCourse(const QVariant& lid, const QVariant& cid);
 };

@@ -72,7 +72,9 @@ private slots:
     void unreadableVersionCountsAsEmpty();
     void oldCoursesAreTakenOver();
     void takeoverSkipsRowsAlreadyCopied();
+    void takeoverIsAllOrNothing_data();
     void takeoverIsAllOrNothing();
+    void oldFileHeldByAnotherProgramIsTakenOverLater();
     void backupNameFollowsLocalTime();
     void folderThatCannotBeCreatedFailsToOpen();
     void resetDeletesTheFileAndStartsTheProgram();
@@ -231,14 +233,23 @@ void TestDatabase::takeoverSkipsRowsAlreadyCopied()
     QCOMPARE(backups(data.folder()).size(), 1);
 }
 
+void TestDatabase::takeoverIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("refusal");
+    // The write as a whole taken back, and one row of three refused while the others would go in.
+    QTest::newRow("whole write") << QStringLiteral("ROLLBACK");
+    QTest::newRow("one row of three") << QStringLiteral("ABORT");
+}
+
 void TestDatabase::takeoverIsAllOrNothing()
 {
+    QFETCH(QString, refusal);
     TestData data;
     QVERIFY(data.openDatabase());
-    // The last row cannot be written and takes the whole write back with it.
     QVERIFY(QSqlQuery().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON courses WHEN NEW.cid = "
-                                            "x'636363636363636363636363' BEGIN SELECT RAISE(ROLLBACK, "
-                                            "'refused'); END")));
+                                            "x'626262626262626262626262' BEGIN SELECT RAISE(%1, "
+                                            "'refused'); END")
+                                 .arg(refusal)));
     TestData::closeDatabase();
     const QString oldPath = QDir(data.folder()).filePath(QStringLiteral("qz.db"));
     writeOldDatabase(oldPath, {id('a'), id('b'), id('c')});
@@ -254,6 +265,31 @@ void TestDatabase::takeoverIsAllOrNothing()
     QVERIFY(data.openDatabase());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM courses")), 3);
     QVERIFY(!QFile::exists(oldPath));
+}
+
+void TestDatabase::oldFileHeldByAnotherProgramIsTakenOverLater()
+{
+    TestData data;
+    QDir().mkpath(data.folder());
+    const QString oldPath = QDir(data.folder()).filePath(QStringLiteral("qz.db"));
+    writeOldDatabase(oldPath, {id('a'), id('b'), id('c')});
+
+    // The older program is still running and holds its file past the driver's wait.
+    {
+        DatabaseLock holder;
+        QVERIFY(holder.hold(oldPath));
+        QVERIFY(data.openDatabase());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM courses")), 0);
+        QVERIFY(QFile::exists(oldPath));
+        QVERIFY(backups(data.folder()).isEmpty());
+        TestData::closeDatabase();
+        QVERIFY(holder.release());
+    }
+
+    QVERIFY(data.openDatabase());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM courses")), 3);
+    QVERIFY(!QFile::exists(oldPath));
+    QCOMPARE(backups(data.folder()).size(), 1);
 }
 
 void TestDatabase::backupNameFollowsLocalTime()

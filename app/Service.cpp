@@ -65,6 +65,13 @@ void LimitBody(QNetworkReply* reply, qint64 limit)
                      });
 }
 
+std::optional<QByteArray> ReadBody(QNetworkReply* reply, qint64 limit)
+{
+    QByteArray body = reply->read(limit + 1);
+    if (body.size() > limit) return std::nullopt;
+    return body;
+}
+
 void Deadline(QNetworkReply* reply, int ms)
 {
     // The reply is the timer's context: one deleted before its deadline takes the timer with it.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class QNetworkReply;
 
 // Addresses of the content service and the web site, derived from the build profile.
@@ -28,6 +30,10 @@ QString HelpUrl(const QString& topic);
 constexpr qint64 refreshAnswerLimit = 32 << 20; // a contents document of 100,000 entries is about 15 MiB
 constexpr qint64 pictureLimit = 16 << 20;
 void LimitBody(QNetworkReply* reply, qint64 limit);
+// The body of a finished reply, or nothing when it passes the limit. The abort above only saves the memory of
+// a long answer: a fast one can arrive whole and finish before its progress is seen, so the limit is kept
+// here, on what is kept.
+std::optional<QByteArray> ReadBody(QNetworkReply* reply, qint64 limit);
 
 // The transfer time-out counts pauses only, so an answer that trickles in a byte every few seconds would hold
 // an opening, a picture or a queued record for ever. A bounded answer that has not ended within its deadline

@@ -1,6 +1,7 @@
 #include "app/UploadQueue.h"
 
 #include "app/Service.h"
+#include "store/HeldUploads.h"
 #include "store/UploadStore.h"
 
 #include <QNetworkAccessManager>
@@ -36,7 +37,9 @@ UploadQueue::Result UploadQueue::Upload(int k, const QByteArray& body, bool queu
     const UploadRecords::Built record = UploadRecords::Envelope(k, lid, cid, body);
     if (!record.Valid()) return {0, record.problem};
     // A failed insert is reported by the store and reads as row 0; the record is then sent once all the same.
+    // While quitting there is no answer to wait for: it is held where the next start finds it.
     const qint64 id = UploadStore::Insert(record.bytes);
+    if (queueOnly && id == 0) HeldUploads::Hold(record.bytes);
     if (!queueOnly) send(id, record.bytes);
     return {id, UploadRecords::Problem::None};
 }
@@ -72,6 +75,12 @@ bool UploadQueue::Uploaded(QNetworkReply* reply, qint64 id)
 
 void UploadQueue::Resend()
 {
+    // Records held at the last quit go first, in their order; those the table takes leave the file.
+    const QVector<QByteArray> held = HeldUploads::Read();
+    int taken = 0;
+    while (taken < held.size() && UploadStore::Insert(held.at(taken)) > 0)
+        ++taken;
+    if (taken > 0) HeldUploads::Keep(held.mid(taken));
     QVector<UploadStore::Row> rows;
     UploadStore::All(rows);
     for (const UploadStore::Row& row : rows)

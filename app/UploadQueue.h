@@ -31,15 +31,17 @@ public:
         UploadRecords::Problem problem = UploadRecords::Problem::None;
     };
     // k < 0: a new record of kind 109 - k (-1 viewing report, -2 exam result) around body, for the course
-    // (lid, cid); it is stored, then sent unless queueOnly (the program is quitting). A record that is not
-    // well formed is refused with its problem and nothing is stored or sent.
-    // k >= 0: sends body, the stored row k, as it is; lid, cid and queueOnly are not used.
+    // (lid, cid); it is stored, then sent unless queueOnly (the program is quitting; a record the table
+    // cannot take then is held for the next start). A record that is not well formed is refused with its
+    // problem and nothing is stored or sent. k >= 0: sends body, the stored row k, as it is; lid, cid and
+    // queueOnly are not used.
     Result Upload(int k, const QByteArray& body, bool queueOnly, const QByteArray& lid = {},
                   const QByteArray& cid = {});
     // The end of a record's reply: deletes row id on a 2xx answer, keeps it otherwise. Returns whether the
     // service accepted the record.
     bool Uploaded(QNetworkReply* reply, qint64 id);
-    // Sends every stored row, oldest first. Rows whose previous send is still out are not sent twice.
+    // Sends every stored row, oldest first, after queuing the records held at the last quit. Rows whose
+    // previous send is still out are not sent twice.
     void Resend();
 
     using Callback = std::function<void(int error, int wait)>;

@@ -2,8 +2,10 @@
 
 #include "app/CourseSync.h"
 #include "app/Service.h"
+#include "app/UploadRecords.h"
 #include "library/CourseDocument.h"
 #include "store/CourseStore.h"
+#include "store/UploadStore.h"
 #include "store/UserRecords.h"
 
 #include <QDateTime>
@@ -80,17 +82,31 @@ void CourseOpening::reply(QNetworkReply* answer, const QByteArray& storedInfo, c
     hasFolder = !place.folder.isEmpty();
     if (hasFolder) QDir(place.folder).mkpath(QStringLiteral("data"));
 
-    if (answer->error() != QNetworkReply::NoError) {
-        course.offline = int(answer->error());
+    const std::optional<QByteArray> body = answer->error() == QNetworkReply::NoError
+                                               ? Service::ReadBody(answer, Service::refreshAnswerLimit)
+                                               : std::nullopt;
+    if (!body) {
+        // An answer past its limit counts as one cut off by it.
+        course.offline = answer->error() != QNetworkReply::NoError
+                             ? int(answer->error())
+                             : int(QNetworkReply::OperationCanceledError);
     } else {
-        const CourseSync::Reply refreshed = CourseSync::ReadReply(answer->readAll(), now);
+        const CourseSync::Reply refreshed = CourseSync::ReadReply(*body, now);
         if (refreshed.hasCourse) {
             course.info = refreshed.info;
             course.data = refreshed.data;
             CourseStore::StoreDocuments(place.lid, place.cid, course.info, course.data, refreshed.stamp);
         }
-        course.user = refreshed.user;
-        UserRecords::Store(place.lid, course.user);
+        // A queue that cannot be read cannot tell which passes are still on their way: the stored record
+        // stays as it is.
+        QVector<UploadStore::Row> rows;
+        if (UploadStore::All(rows)) {
+            QSet<QByteArray> queuedResults;
+            for (const UploadStore::Row& row : rows)
+                queuedResults.insert(UploadRecords::ResultExam(row.body, place.lid));
+            course.user = CourseSync::UserRecordAfter(course.user, refreshed, queuedResults);
+            UserRecords::Store(place.lid, course.user);
+        }
     }
     CourseStore::SetLast(place.lid, place.cid, now);
 
@@ -130,9 +146,10 @@ void CourseOpening::fetchPicture(const QString& name, bool coursePicture)
         // name only when complete, so a failed fetch leaves nothing and is tried at the next opening. A
         // picture of a course closed meanwhile still belongs in that course's folder.
         if (answer->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+            const std::optional<QByteArray> picture = Service::ReadBody(answer, Service::pictureLimit);
             QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(answer->readAll());
+            if (picture && file.open(QIODevice::WriteOnly)) {
+                file.write(*picture);
                 file.commit();
             }
         }

@@ -56,6 +56,7 @@ Reply ReadReply(const QByteArray& body, qint64 nowMs)
 {
     const QJsonObject answer = QJsonDocument::fromJson(body).object();
     Reply reply;
+    reply.readable = QJsonDocument::fromJson(body).isObject();
     reply.stamp = Stamp(answer.value(QLatin1String("sec")), nowMs);
     // Documents from anything but an object would wipe the stored ones with nothing.
     const QJsonValue crs = answer.value(QLatin1String("crs"));
@@ -66,6 +67,29 @@ Reply ReadReply(const QByteArray& body, qint64 nowMs)
     }
     reply.user = answer.value(QLatin1String("lcn")).toObject().value(QLatin1String("data")).toObject();
     return reply;
+}
+
+QJsonObject UserRecordAfter(const QJsonObject& stored, const Reply& reply,
+                            const QSet<QByteArray>& queuedResults)
+{
+    if (!reply.readable) return stored;
+    QJsonObject record = reply.user;
+    QJsonArray exams = record.value(QLatin1String("exams")).toArray();
+    const auto listed = [&exams](const QByteArray& id) {
+        for (const QJsonValue& exam : exams)
+            if (QByteArray::fromHex(exam.toString().toLatin1()) == id) return true;
+        return false;
+    };
+    bool kept = false;
+    for (const QJsonValue& exam : stored.value(QLatin1String("exams")).toArray()) {
+        const QString text = exam.toString();
+        const QByteArray id = QByteArray::fromHex(text.toLatin1());
+        if (text.size() != 2 * 12 || !queuedResults.contains(id) || listed(id)) continue;
+        exams.append(exam);
+        kept = true;
+    }
+    if (kept) record.insert(QStringLiteral("exams"), exams);
+    return record;
 }
 
 QString PictureAddress(const QString& name)

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 
 // The course refresh exchange with the content service, as values in and values out.
@@ -19,6 +20,7 @@ qint64 Stamp(const QJsonValue& sec, qint64 nowMs);
 
 struct Reply
 {
+    bool readable = false;  // the body was a JSON object
     bool hasCourse = false; // "crs" came: info and data replace the stored documents
     QJsonObject info;
     QJsonArray data;
@@ -27,6 +29,13 @@ struct Reply
 };
 // Reads a refresh answer's body. A body that is no JSON object reads as an answer without documents.
 Reply ReadReply(const QByteArray& body, qint64 nowMs);
+
+// The package's user record after a refresh answer. A body that was no JSON object says nothing about it, so
+// the stored record stays. A refreshed record keeps every exam the stored one lists as passed while that
+// exam's result (queuedResults: exam identifiers, 12 bytes) still waits in the upload queue: the service
+// cannot list a pass it has not received, and the lessons it gates must not lock again meanwhile.
+QJsonObject UserRecordAfter(const QJsonObject& stored, const Reply& reply,
+                            const QSet<QByteArray>& queuedResults);
 
 // The service address with "?" replaced by "img/" + name + "?"; the name's characters that have a
 // meaning in addresses are escaped, its "/" separators kept.

@@ -107,6 +107,16 @@ Built ExamResultPayload(const QByteArray& examId, int correct, const QVector<Ans
     return {payload, Problem::None};
 }
 
+QByteArray ResultExam(const QByteArray& body, const QByteArray& lid)
+{
+    const int lidAt = 2 + Access::BodyField().size();
+    const int examAt = lidAt + 2 * idLength;
+    if (body.size() < examAt + idLength + 1 || quint8(body.at(0)) != examResultKind ||
+        body.mid(lidAt, idLength) != lid)
+        return {};
+    return body.mid(examAt, idLength);
+}
+
 Built StartBody(const QByteArray& lid, const QByteArray& examId)
 {
     if (lid.size() != idLength) return refused(Problem::PackageId);

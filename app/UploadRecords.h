@@ -63,6 +63,9 @@ struct Answer
 // the queue.
 Built ExamResultPayload(const QByteArray& examId, int correct, const QVector<Answer>& answers);
 
+// The exam an exam-result record (as Envelope built it) of package lid is about; empty for any other body.
+QByteArray ResultExam(const QByteArray& body, const QByteArray& lid);
+
 // Kind 50, version 1, the package identifier and the exam's identifier; the access parameters travel in
 // the service address only. Never stored.
 Built StartBody(const QByteArray& lid, const QByteArray& examId);

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ExamRules {
 
 namespace {
@@ -86,7 +88,9 @@ QString timerText(qint64 seconds)
 
 qint64 remainingWait(qint64 stored, int waitMinutes, qint64 now)
 {
-    return qint64(waitMinutes) * 60 + stored - now;
+    // A clock set back (or a start stored ahead of the clock) never makes the wait longer than itself.
+    const qint64 wait = qint64(waitMinutes) * 60;
+    return std::clamp(wait + stored - now, qint64(0), wait);
 }
 
 qint64 serverWaitStart(qint64 now, int waitMinutes, int serverWait)

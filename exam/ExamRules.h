@@ -30,7 +30,8 @@ QString retakeText(qint64 seconds);
 // The attempt timer "hh:mm:ss"; the hours run on past 24 ("25:00:00") instead of wrapping to a time of day.
 QString timerText(qint64 seconds);
 
-// Seconds left of the retake wait that began at stored (seconds since 1970): the attempt may start below 1.
+// Seconds left of the retake wait that began at stored (seconds since 1970), between 0 and the whole wait
+// whatever the clock did meanwhile: the attempt may start at 0.
 qint64 remainingWait(qint64 stored, int waitMinutes, qint64 now);
 // The start of the wait to store for a server that says serverWait seconds are left, so that
 // remainingWait gives those seconds now and counts them down after a restart.

@@ -28,6 +28,7 @@ private slots:
     void retakeCountdown();
     void attemptTimer_data();
     void attemptTimer();
+    void waitCountedAcrossRestarts_data();
     void waitCountedAcrossRestarts();
     void serverWaitIsStoredAsItsStart();
     void resultRecordLayout();
@@ -148,16 +149,33 @@ void TestExamRules::attemptTimer()
     QTEST(ExamRules::timerText(seconds), "text");
 }
 
-void TestExamRules::waitCountedAcrossRestarts()
+void TestExamRules::waitCountedAcrossRestarts_data()
 {
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<qint64>("since");
+    QTest::addColumn<qint64>("remaining");
     const qint64 failedAt = 1800000000;
     // A 30-minute wait begun at the failure: all of it at once, 20 minutes after 10, none after 30.
-    QCOMPARE(ExamRules::remainingWait(failedAt, 30, failedAt), qint64(1800));
-    QCOMPARE(ExamRules::retakeText(ExamRules::remainingWait(failedAt, 30, failedAt + 600)),
-             QStringLiteral("20:0"));
-    QCOMPARE(ExamRules::remainingWait(failedAt, 30, failedAt + 1800), qint64(0));
+    QTest::newRow("at the failure") << failedAt << 30 << qint64(0) << qint64(1800);
+    QTest::newRow("10 minutes later") << failedAt << 30 << qint64(600) << qint64(1200);
+    QTest::newRow("at its end") << failedAt << 30 << qint64(1800) << qint64(0);
+    QTest::newRow("long after") << failedAt << 30 << qint64(86400) << qint64(0);
     // Without a stored start the wait is long over.
-    QVERIFY(ExamRules::remainingWait(0, 30, failedAt) < 1);
+    QTest::newRow("nothing stored") << qint64(0) << 30 << failedAt << qint64(0);
+    // A clock set back never makes the wait longer than itself.
+    QTest::newRow("clock set back a day") << failedAt << 30 << qint64(-86400) << qint64(1800);
+    QTest::newRow("clock set back a minute") << failedAt << 30 << qint64(-60) << qint64(1800);
+    QTest::newRow("no wait, clock set back") << failedAt << 0 << qint64(-86400) << qint64(0);
+}
+
+void TestExamRules::waitCountedAcrossRestarts()
+{
+    QFETCH(qint64, stored);
+    QFETCH(int, minutes);
+    QFETCH(qint64, since);
+    const qint64 now = (stored == 0 ? 0 : stored) + since;
+    QTEST(ExamRules::remainingWait(stored, minutes, now), "remaining");
 }
 
 void TestExamRules::serverWaitIsStoredAsItsStart()
@@ -167,8 +185,10 @@ void TestExamRules::serverWaitIsStoredAsItsStart()
     QCOMPARE(stored, now - (30 * 60 - 100));
     QCOMPARE(ExamRules::remainingWait(stored, 30, now), qint64(100));
     QCOMPARE(ExamRules::retakeText(ExamRules::remainingWait(stored, 30, now)), QStringLiteral("1:40"));
-    // An exam without its own wait still counts the server's down.
-    QCOMPARE(ExamRules::remainingWait(ExamRules::serverWaitStart(now, 0, 100), 0, now + 40), qint64(60));
+    // Stored, a server's wait counts no longer than the exam's own: the service is asked again before the
+    // next attempt anyway.
+    QCOMPARE(ExamRules::remainingWait(ExamRules::serverWaitStart(now, 0, 100), 0, now + 40), qint64(0));
+    QCOMPARE(ExamRules::remainingWait(ExamRules::serverWaitStart(now, 1, 100), 1, now + 10), qint64(60));
 }
 
 void TestExamRules::resultRecordLayout()

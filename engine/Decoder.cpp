@@ -42,13 +42,13 @@ Decoder::Decoder()
         player, &Player::Paint, this,
         [this](AVFrame* frame) {
             releasedPicture = frame->pts;
-            HandOver::Emit(this, &Decoder::Paint, current, frame);
+            HandOver::Emit(this, &Decoder::Paint, player->Run(), frame);
         },
         Qt::DirectConnection);
     connect(
         player, &Player::Error, this,
         [this](int code, int value, const QString& text) {
-            HandOver::Emit(this, &Decoder::Error, current, code, value, text);
+            HandOver::Emit(this, &Decoder::Error, player->Run(), code, value, text);
         },
         Qt::DirectConnection);
     downloader = new Downloader;
@@ -296,7 +296,7 @@ void Decoder::OpenStreams()
         else
             stream->discard = AVDISCARD_ALL;
     }
-    if (!audioStream && videoStream) player->Start(videoStream->time_base);
+    if (!audioStream && videoStream) player->Start(videoStream->time_base, current);
 
     packet = av_packet_alloc();
     audioFrame = av_frame_alloc();
@@ -365,7 +365,7 @@ void Decoder::OpenAudio(AVStream* stream)
         audioBaseNum = stream->time_base.num;
         audioBaseDen = stream->time_base.den;
     }
-    player->Start(output.device, output.format);
+    player->Start(output.device, output.format, current);
 }
 
 void Decoder::DecodingLoop()

@@ -171,8 +171,9 @@ private:
     qint64 totalLength = 0;
     qint64 readPosition = 0;
     std::optional<EX> kept; // raised by a callback, waiting for the library call to return
-    // The run going on: written by this thread only while the Player and the Downloader are idle, read by
-    // them (their signals carry it) while it plays.
+    // The run going on: written by this thread only while the Downloader is idle, read by it (its signals
+    // carry it) while it plays. The Player keeps its own copy (Player::Run), since its thread may still be
+    // ending the previous run when the next one begins here.
     RunId current;
     RunSettings settings;
 

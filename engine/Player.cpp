@@ -171,18 +171,20 @@ qint64 Player::pictureDelay(qint64 anchorClock, qint64 anchorPts, qint64 pts, AV
     return anchorClock + qint64(std::llround(scaled)) - now;
 }
 
-void Player::Start(const QAudioDeviceInfo& outputDevice, const QAudioFormat& outputFormat)
+void Player::Start(const QAudioDeviceInfo& outputDevice, const QAudioFormat& outputFormat, const RunId& run)
 {
     finishPreviousRun();
+    forRun = run;
     device = outputDevice;
     format = outputFormat;
     withSound = true;
     begin();
 }
 
-void Player::Start(AVRational pictureTimeBase)
+void Player::Start(AVRational pictureTimeBase, const RunId& run)
 {
     finishPreviousRun();
+    forRun = run;
     timeBase = pictureTimeBase.num > 0 && pictureTimeBase.den > 0 ? pictureTimeBase : AVRational{1, 1000000};
     withSound = false;
     begin();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RunId.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
@@ -48,10 +50,14 @@ public:
     // format derived from its preferred one by `amono`, `arate` and `asample`.
     static Output Choose(const RunSettings& settings);
 
-    // Waits for the previous run of the thread, then plays sound on device in format.
-    void Start(const QAudioDeviceInfo& device, const QAudioFormat& format);
+    // Waits for the previous run of the thread, then plays sound on device in format. run names the engine's
+    // run this one plays for (see Run).
+    void Start(const QAudioDeviceInfo& device, const QAudioFormat& format, const RunId& run = {});
     // A run without sound: pictures are paced by time stamps in timeBase units.
-    void Start(AVRational timeBase);
+    void Start(AVRational timeBase, const RunId& run = {});
+    // The engine's run the thread plays for, set before it starts and kept until the next Start has waited
+    // for it: what the thread emits belongs to this run, though the engine may have moved on to the next.
+    const RunId& Run() const { return forRun; }
 
     // Engine thread: queues a frame (a picture when its width is non-zero), blocking while 31 frames, or for
     // a picture 6 pictures, are queued. The queue owns the frame; when the player is not running it is freed
@@ -108,6 +114,7 @@ protected:
 
 private:
     void finishPreviousRun();
+    RunId forRun;
     void begin();
     // The next frame, or null when halted; paused tells whether it waited for a pause to end.
     AVFrame* take(bool* paused = nullptr);

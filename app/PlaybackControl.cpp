@@ -3,6 +3,7 @@
 #include "engine/Decoder.h"
 #include "store/MetaStore.h"
 
+#include <algorithm>
 
 PlaybackControl::PlaybackControl(Decoder& decoder, QObject* parent) : QObject(parent), engine(decoder) {}
 
@@ -12,6 +13,7 @@ int PlaybackControl::Open(const CourseEntry& media, const CoursePlace& course, c
     open = true;
     position = 0;
     rangeStart = 0;
+    playable = 0;
     ranges.clear();
     run = engine.Open(entry, course, settings);
     return run;
@@ -42,6 +44,11 @@ void PlaybackControl::Position(int seconds, bool seeked)
         rangeStart = seconds;
     }
     position = seconds;
+}
+
+void PlaybackControl::Playable(int seconds)
+{
+    if (open) playable = std::max(playable, seconds);
 }
 
 void PlaybackControl::closeRange()

@@ -26,6 +26,10 @@ public:
     QByteArray Stop(bool closing);
     // A position report of the open run: a jump closes the running range and starts the next.
     void Position(int seconds, bool seeked);
+    // The open run's playable extent grew to seconds. The engine reports it from the moment the file opens,
+    // before the entry starts and its control bar is loaded, so it is kept here for the bar to take up.
+    void Playable(int seconds);
+    int PlayableExtent() const { return playable; }
 
     bool HasEntry() const { return open; }
     // The media entry opened last; kept after it stops, for the error overlay's Retry and Redownload.
@@ -43,5 +47,6 @@ private:
     int run = 0;
     int position = 0;
     int rangeStart = 0;
+    int playable = 0;
     QVector<UploadRecords::Span> ranges;
 };

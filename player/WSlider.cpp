@@ -92,8 +92,14 @@ WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent) : QSlider
 
 void WSlider::SetPlayable(int seconds)
 {
-    playable = maximum() == 0 ? 0.0 : double(seconds) / maximum();
+    playableSeconds = seconds;
     update();
+}
+
+double WSlider::Playable() const
+{
+    if (playableSeconds < 0) return 1.0;
+    return maximum() == 0 ? 0.0 : double(playableSeconds) / maximum();
 }
 
 void WSlider::SetChapters(const Chapters& list)
@@ -129,7 +135,7 @@ bool WSlider::event(QEvent* event)
 
 void WSlider::mousePressEvent(QMouseEvent* event)
 {
-    if (!pressReachesPlayable(width(), playable, event->localPos().x())) return;
+    if (!pressReachesPlayable(width(), Playable(), event->localPos().x())) return;
     // Qt sets the value at an absolute press before it marks the handle held.
     inMouseEvent = true;
     QSlider::mousePressEvent(event);
@@ -147,7 +153,7 @@ void WSlider::mouseReleaseEvent(QMouseEvent* event)
 
 void WSlider::mouseMoveEvent(QMouseEvent* event)
 {
-    const double x = dragXWithinPlayable(width(), playable, event->localPos().x());
+    const double x = dragXWithinPlayable(width(), Playable(), event->localPos().x());
     if (x == event->localPos().x()) {
         QSlider::mouseMoveEvent(event);
         return;
@@ -161,7 +167,7 @@ void WSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int top = height() / 2 - 1;
-    for (const SliderFill& fill : sliderFills(width(), maximum(), chapterStarts(), playable, value())) {
+    for (const SliderFill& fill : sliderFills(width(), maximum(), chapterStarts(), Playable(), value())) {
         const QColor& colour = fill.layer == SliderFill::Background ? backgroundColour
                                : fill.layer == SliderFill::Playable ? playableColour
                                                                     : playedColour;

@@ -221,13 +221,17 @@ void Win::connectEngine()
     connect(
         engine, &Decoder::Started, this,
         [this, mine](const RunId& id, int w, int h) {
-            if (mine(id)) main->Started(playback->Entry(), w, h);
+            if (!mine(id)) return;
+            main->Started(playback->Entry(), w, h);
+            main->Foot()->SeekBar()->SetPlayable(playback->PlayableExtent());
         },
         Qt::QueuedConnection);
     connect(
         engine, &Decoder::Downloading, this,
         [this, mine](const RunId& id, int t) {
-            if (mine(id)) main->Foot()->SeekBar()->SetPlayable(t);
+            if (!mine(id)) return;
+            playback->Playable(t);
+            main->Foot()->SeekBar()->SetPlayable(playback->PlayableExtent());
         },
         Qt::QueuedConnection);
     connect(
@@ -251,6 +255,7 @@ void Win::connectPendingDeletes()
     connect(
         engine, &Decoder::Closed, this,
         [this](const RunId& id) {
+            side->Downloads()->FileClosed(id.entry);
             for (int i = 0; i < pendingDeletes.size(); ++i) {
                 if (pendingDeletes.at(i).run != id.number) continue;
                 const PendingDelete pending = pendingDeletes.takeAt(i);
@@ -395,10 +400,7 @@ void Win::StopEntry(bool keepView, bool closing)
     hasCurrent = false;
     // The engine stops also when no media entry is open: closing must end its thread in any case.
     const QByteArray report = playback->Stop(closing);
-    if (downloadsPausedForPlayback && !keepDownloadsPaused && !closing) {
-        downloadsPausedForPlayback = false;
-        side->Downloads()->Pause(false, QByteArray());
-    }
+    if (!keepDownloadsPaused && !closing) side->Downloads()->ReleasePlayback();
     main->Foot()->SetPosition(0);
     // While quitting the report is only stored: the next start sends it.
     if (!report.isEmpty()) Upload(-1, report, closing);
@@ -711,7 +713,9 @@ void Win::CloseCourse()
 
 void Win::OpenEntry(const CourseEntry& entry)
 {
-    if ((hasCurrent && entry.id == current.id) || engine->PendingOpens() > 1 || ExamActive()) return;
+    // A click while earlier opens are still pending replaces them: each stop marks every run queued before
+    // it as stopped, so only the last click's run starts.
+    if ((hasCurrent && entry.id == current.id) || ExamActive()) return;
     const CourseContents& contents = side->Contents()->Contents();
     hasGateExam = entry.gate >= 0 && entry.gate < contents.entries.size();
     if (hasGateExam) gateExam = contents.entries.at(entry.gate);
@@ -720,8 +724,7 @@ void Win::OpenEntry(const CourseEntry& entry)
     if (media) {
         // Before the engine opens the file: when the download list is fetching this very file, this waits
         // until its worker has let go of it.
-        side->Downloads()->Pause(true, entry.id);
-        downloadsPausedForPlayback = true;
+        side->Downloads()->HoldForPlayback(entry.id);
     }
     keepDownloadsPaused = media;
     StopEntry(false, false);

@@ -148,9 +148,7 @@ private:
     // The exam that gates the entry asked for last; "Go to Exam" opens it.
     CourseEntry gateExam;
     bool hasGateExam = false;
-    // The download list was paused because a media entry opened; stopping it resumes the list.
-    bool downloadsPausedForPlayback = false;
-    // Set while an entry is opened: the stop of the previous one must not resume the list in between.
+    // Set while an entry is opened: the stop of the previous one must not release the list in between.
     bool keepDownloadsPaused = false;
 
     bool courseOpen = false;

@@ -127,9 +127,9 @@ void SDownloads::Remove(WDownload* item)
 
 void SDownloads::Next()
 {
-    if (paused || !inWindow || worker->busy || list.isEmpty()) return;
+    if (paused || playbackHold || !inWindow || worker->busy || list.isEmpty()) return;
     for (WDownload* item : list) {
-        if (item->state >= 1 || isHeld(item)) continue;
+        if (item->state >= 1 || isHeld(item) || openFiles.contains(item->mid)) continue;
         QString folder;
         const DownloadStore::Found found = DownloadStore::CourseFolder(item->lid, item->cid, folder);
         // The store has said what went wrong; the entry stays eligible for the next try.
@@ -173,11 +173,33 @@ void SDownloads::stopWorker(const QByteArray& mid)
 void SDownloads::Pause(bool pause, const QByteArray& mid)
 {
     paused = pause;
-    if (paused || !inWindow)
+    if (paused || playbackHold || !inWindow)
         stopWorker(mid);
     else
         Next();
     showPauseIcon();
+}
+
+void SDownloads::HoldForPlayback(const QByteArray& mid)
+{
+    playbackHold = true;
+    ++openFiles[mid];
+    stopWorker(mid);
+}
+
+void SDownloads::ReleasePlayback()
+{
+    playbackHold = false;
+    Next();
+}
+
+void SDownloads::FileClosed(const QByteArray& mid)
+{
+    const auto found = openFiles.find(mid);
+    if (found == openFiles.end()) return;
+    if (--found.value() > 0) return;
+    openFiles.erase(found);
+    Next();
 }
 
 void SDownloads::showPauseIcon()

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QSet>
@@ -30,9 +31,16 @@ public:
              const QString& name);
     void Remove(WDownload* entry);
     void Next();
-    // Pauses (or resumes) fetching. Pausing for the file of mid waits until the worker has let go of it, so
+    // The user's pause (or resume). Pausing for the file of mid waits until the worker has let go of it, so
     // the caller may open the file next; pausing for any other file does not wait.
     void Pause(bool pause, const QByteArray& mid);
+    // The hold while a lesson plays, apart from the user's pause: the list runs only when neither holds, so
+    // a lesson never undoes the user's pause, nor the user's resume the lesson's hold. Holding for the
+    // lesson's file waits until the worker has let go of it, and the list stays off that file until
+    // FileClosed says the engine's run on it (one per hold) has closed it.
+    void HoldForPlayback(const QByteArray& mid);
+    void ReleasePlayback();
+    void FileClosed(const QByteArray& mid);
     // The window's hours as the settings page sets them; from -1 turns scheduled downloading off.
     void Window(int from, int till);
     void Check();
@@ -54,6 +62,7 @@ public:
     SDownloader* Worker() const { return worker; }
     bool InWindow() const { return inWindow; }
     bool Paused() const { return paused; }
+    bool PlaybackHeld() const { return playbackHold; }
     const QTimer& Timer() const { return timer; }
     BButton* PauseButton() const { return pauseButton; }
     BButton* ResetButton() const { return resetButton; }
@@ -73,6 +82,10 @@ private:
     int till = 0;
     bool inWindow = false;
     bool paused = false;
+    bool playbackHold = false;
+    // Files the engine has (or is about to have) open, with the number of runs on each: never fetched here
+    // meanwhile.
+    QHash<QByteArray, int> openFiles;
     QTimer timer;
     BButton* pauseButton;
     BButton* resetButton;

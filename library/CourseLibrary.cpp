@@ -65,4 +65,22 @@ bool DeleteFiles(const QString& folder, const QJsonArray& contents)
     return removed;
 }
 
+Deleted DeleteCourseFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder)
+{
+    QByteArray contents;
+    // Without the contents the media files are unknown: deleting the pictures alone would look like success.
+    if (!CourseStore::Contents(lid, cid, contents)) return Deleted::StoreFailed;
+    return DeleteFiles(folder, CourseDocument::parseArray(contents)) ? Deleted::Yes : Deleted::FilesFailed;
+}
+
+bool RemoveCourse(const QByteArray& lid, const QByteArray& cid)
+{
+    return CourseStore::Remove(lid, cid);
+}
+
+bool Relocate(const QByteArray& lid, const QByteArray& cid, const QString& folder)
+{
+    return CourseStore::SetPath(lid, cid, folder);
+}
+
 } // namespace CourseLibrary

@@ -32,4 +32,19 @@ QStringList MediaFiles(const QJsonArray& contents);
 // things in. False when something of ours could not be removed.
 bool DeleteFiles(const QString& folder, const QJsonArray& contents);
 
+// What the course list's menu does to a course, each saying whether it happened; a store failure has been
+// reported to the store's error channel.
+enum class Deleted
+{
+    Yes,
+    StoreFailed, // the contents could not be read: nothing was touched
+    FilesFailed  // something of ours is still there
+};
+// Deletes the course's own files (DeleteFiles) as its stored contents document names them.
+Deleted DeleteCourseFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder);
+// Removes the course's row; its files stay.
+bool RemoveCourse(const QByteArray& lid, const QByteArray& cid);
+// Stores a new storage folder for the course.
+bool Relocate(const QByteArray& lid, const QByteArray& cid, const QString& folder);
+
 } // namespace CourseLibrary

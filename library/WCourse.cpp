@@ -9,6 +9,7 @@
 #include "library/WAction.h"
 #include "store/CourseStore.h"
 #include "store/Settings.h"
+#include "text/PublisherHtml.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
@@ -41,8 +42,9 @@ WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path
     nameLabel->setCursor(Qt::PointingHandCursor);
     nameLabel->setToolTip(Shared::PlainToolTip(name));
     layout->addWidget(nameLabel);
-    descLabel = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + mark + desc +
-                           QStringLiteral("</div>"));
+    descLabel = new QLabel(PublisherHtml::Safe(
+        QStringLiteral("<div style='line-height: 1.1;'>") + mark + desc + QStringLiteral("</div>"),
+        path.isEmpty() ? QString() : CourseDocument::picturesFolder(path)));
     descLabel->setObjectName(QStringLiteral("desc"));
     descLabel->setTextFormat(Qt::RichText);
     // Without interaction the label lets every click through to the entry, links included.
@@ -118,19 +120,21 @@ void WCourse::ShowLocation()
 
 void WCourse::ChangeLocation(const QString& folder)
 {
-    CourseStore::SetPath(lid, cid, folder);
-    path = folder;
+    if (CourseLibrary::Relocate(lid, cid, folder)) path = folder;
 }
 
 void WCourse::DeleteFiles()
 {
     emit FilesBusy(lid, cid, true);
-    CourseLibrary::DeleteFiles(path, CourseDocument::parseArray(CourseStore::Contents(lid, cid)));
+    const CourseLibrary::Deleted deleted = CourseLibrary::DeleteCourseFiles(lid, cid, path);
     emit FilesBusy(lid, cid, false);
+    if (deleted != CourseLibrary::Deleted::FilesFailed) return;
+    auto* dialog = new WDialog(window());
+    dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+    dialog->Message(tr("Delete Failed.") + QStringLiteral("<br>") + path.toHtmlEscaped(), true);
 }
 
 void WCourse::DeleteCourse()
 {
-    CourseStore::Remove(lid, cid);
-    emit Removed();
+    if (CourseLibrary::RemoveCourse(lid, cid)) emit Removed();
 }

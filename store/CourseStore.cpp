@@ -51,14 +51,18 @@ Found Find(const QByteArray& lid, const QByteArray& cid, Row& row)
     return Found::Yes;
 }
 
-QByteArray Contents(const QByteArray& lid, const QByteArray& cid)
+bool Contents(const QByteArray& lid, const QByteArray& cid, QByteArray& data)
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
     query.addBindValue(lid);
     query.addBindValue(cid);
-    if (!query.exec() || !query.next()) return {};
-    return query.value(0).toByteArray();
+    if (!query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    data = query.next() ? query.value(0).toByteArray() : QByteArray();
+    return true;
 }
 
 bool StoreDocuments(const QByteArray& lid, const QByteArray& cid, const QJsonObject& info,
@@ -88,23 +92,27 @@ bool SetLast(const QByteArray& lid, const QByteArray& cid, qint64 ms)
     return false;
 }
 
-void SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path)
+bool SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path)
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
     query.addBindValue(path);
     query.addBindValue(lid);
     query.addBindValue(cid);
-    query.exec();
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
 }
 
-void Remove(const QByteArray& lid, const QByteArray& cid)
+bool Remove(const QByteArray& lid, const QByteArray& cid)
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
     query.addBindValue(lid);
     query.addBindValue(cid);
-    query.exec();
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
 }
 
 Added Add(const QByteArray& lid, const QVector<NewCourse>& courses)

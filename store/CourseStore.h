@@ -32,16 +32,18 @@ enum class Found
 // One course with its documents and stamp.
 Found Find(const QByteArray& lid, const QByteArray& cid, Row& row);
 
-// The course's stored contents document as stored; empty when there is none.
-QByteArray Contents(const QByteArray& lid, const QByteArray& cid);
+// The course's stored contents document as stored (empty when there is none); false, with the failure
+// reported, when it could not be read.
+bool Contents(const QByteArray& lid, const QByteArray& cid, QByteArray& data);
 
 // Replaces both documents and the stamp after a refresh.
 bool StoreDocuments(const QByteArray& lid, const QByteArray& cid, const QJsonObject& info,
                     const QJsonArray& data, qint64 stamp);
 // The time of the last opening, in ms since 1970, that orders the course list.
 bool SetLast(const QByteArray& lid, const QByteArray& cid, qint64 ms);
-void SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
-void Remove(const QByteArray& lid, const QByteArray& cid);
+// Both report a failure to the store's error channel and return false.
+bool SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
+bool Remove(const QByteArray& lid, const QByteArray& cid);
 
 struct NewCourse
 {

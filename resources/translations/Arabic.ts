@@ -374,6 +374,10 @@
         <source>Delete %1 Course?</source>
         <translation>حذف الدورة لا يحذف ملفاتها. هل أنت متأكد أنك تريد حذف %1؟</translation>
     </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>تعذّر حذف الملفات:</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

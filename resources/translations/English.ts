@@ -374,6 +374,10 @@
         <source>Delete %1 Course?</source>
         <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
     </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>The files could not be deleted:</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -374,6 +374,10 @@
         <source>Delete %1 Course?</source>
         <translation>حذف دوره، فایل‌های آن را حذف نمی‌کند. آیا مطمئن هستید که می‌خواهید %1 را حذف کنید؟</translation>
     </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>فایل‌ها حذف نشدند:</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -374,6 +374,10 @@
         <source>Delete %1 Course?</source>
         <translation>سڕینەوەی خولەکە فایلەکانی ناسڕێتەوە. دڵنیایت دەتەوێت %1 بسڕیتەوە؟</translation>
     </message>
+    <message>
+        <source>Delete Failed.</source>
+        <translation>فایلەکان نەسڕانەوە:</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

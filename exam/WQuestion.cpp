@@ -3,6 +3,7 @@
 #include "exam/ExamRules.h"
 #include "exam/LImage.h"
 #include "library/CourseDocument.h"
+#include "text/PublisherHtml.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -19,10 +20,12 @@ namespace {
 // Two rows of two cells.
 constexpr int maxOptions = 4;
 
-QLabel* wrapped(const QString& html, QWidget* parent)
+QLabel* wrapped(const QString& html, const QDir& picturesFolder, QWidget* parent)
 {
-    auto* label =
-        new QLabel(QStringLiteral("<div>") + QChar(0x200F) + html + QStringLiteral("</div>"), parent);
+    auto* label = new QLabel(
+        PublisherHtml::Safe(QStringLiteral("<div>") + QChar(0x200F) + html + QStringLiteral("</div>"),
+                            picturesFolder.path()),
+        parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::RichText);
     return label;
@@ -39,7 +42,7 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
     layout->setSpacing(15);
     layout->addWidget(wrapped(QString::number(number) + QStringLiteral(". ") +
                                   CourseDocument::readString(question.value(QLatin1String("desc"))),
-                              this));
+                              picturesFolder, this));
 
     if (question.contains(QLatin1String("img"))) {
         const QString name =
@@ -70,7 +73,7 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
         radio->setFixedWidth(20);
         answers->addButton(radio, i);
         row->addWidget(radio);
-        QLabel* text = wrapped(CourseDocument::readString(options.at(i)), option);
+        QLabel* text = wrapped(CourseDocument::readString(options.at(i)), picturesFolder, option);
         if (i == 0) text->setObjectName(QStringLiteral("answer"));
         row->addWidget(text, 1);
         const int p = positions[size_t(i)];

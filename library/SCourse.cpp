@@ -70,7 +70,8 @@ QWidget* SCourse::newRow(int index)
             records.append(contents.entries.at(entry));
         item = new WSegment(
             contents.segments.at(row.index), records,
-            [this](const CourseEntry& entry, WSegment* segment) { return newEntry(entry, segment); });
+            [this](const CourseEntry& entry, WSegment* segment) { return newEntry(entry, segment); },
+            PicturesFolder());
     } else {
         item = newEntry(contents.entries.at(row.index), nullptr);
     }
@@ -78,6 +79,11 @@ QWidget* SCourse::newRow(int index)
     item->setParent(rows);
     item->Search(query);
     return item;
+}
+
+QString SCourse::PicturesFolder() const
+{
+    return folderPath.isEmpty() ? QString() : CourseDocument::picturesFolder(folderPath);
 }
 
 WContent* SCourse::newEntry(const CourseEntry& entry, WSegment* segment)

@@ -25,6 +25,8 @@ public:
     void Show(const QDir& folder, const QJsonObject& info, const QJsonArray& contents,
               const QJsonObject& record);
     void Search(const QString& text) override;
+    // The open course's pictures folder: the only place its descriptions may show pictures from.
+    QString PicturesFolder() const;
     // Highlights the entry with this identifier and no other, and scrolls it into view; an empty
     // identifier clears the selection.
     void Select(const QByteArray& id);

@@ -9,6 +9,7 @@
 #include "library/WSegHead.h"
 #include "library/WSegment.h"
 #include "store/Settings.h"
+#include "text/PublisherHtml.h"
 
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
@@ -76,16 +77,17 @@ void WContent::BuildRow()
     layout()->addWidget(row);
 
     if (hasText(entry.desc)) {
-        descLabel = NewDescription(descriptionHtml(entry.desc, mark));
+        descLabel =
+            NewDescription(descriptionHtml(entry.desc, mark), page ? page->PicturesFolder() : QString());
         descLabel->setContentsMargins(0, 5, 0, 0);
         descLabel->setVisible(selected);
         layout()->addWidget(descLabel);
     }
 }
 
-QLabel* WContent::NewDescription(const QString& html)
+QLabel* WContent::NewDescription(const QString& html, const QString& picturesFolder)
 {
-    auto* label = new QLabel(html);
+    auto* label = new QLabel(PublisherHtml::Safe(html, picturesFolder));
     label->setObjectName(QStringLiteral("desc"));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);

@@ -28,7 +28,7 @@ public:
     bool RowBuilt() const { return rowBuilt; }
 
     // A description label whose links open only when they are web or mail addresses.
-    static QLabel* NewDescription(const QString& html);
+    static QLabel* NewDescription(const QString& html, const QString& picturesFolder);
 
     const CourseEntry entry;
     WSegment* segment = nullptr;

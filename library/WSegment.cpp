@@ -10,8 +10,9 @@
 #include <QVBoxLayout>
 
 WSegment::WSegment(const CourseSegment& segment, QVector<CourseEntry> entryRecords, EntryMaker entryMaker,
-                   QWidget* parent)
-    : WSearch(parent), records(std::move(entryRecords)), maker(std::move(entryMaker))
+                   const QString& picturesFolder, QWidget* parent)
+    : WSearch(parent), records(std::move(entryRecords)), maker(std::move(entryMaker)),
+      pictures(picturesFolder)
 {
     const QString& title = segment.title;
     desc = segment.desc;
@@ -56,7 +57,7 @@ void WSegment::makeBody()
     bodyMade = true;
     // The description shows only in the open body: its rich text is laid out when it is first needed.
     if (CourseDocument::hasText(desc)) {
-        QLabel* label = WContent::NewDescription(CourseDocument::descriptionHtml(desc, QString()));
+        QLabel* label = WContent::NewDescription(CourseDocument::descriptionHtml(desc, QString()), pictures);
         label->setContentsMargins(15, 0, 15, 7);
         bodyLayout->addWidget(label);
     }

@@ -21,8 +21,9 @@ public:
     // Makes the row of one of the segment's entries; the page knows what each kind of entry needs.
     using EntryMaker = std::function<WContent*(const CourseEntry& entry, WSegment* segment)>;
 
+    // picturesFolder: where the description may show pictures from (none when empty).
     explicit WSegment(const CourseSegment& segment, QVector<CourseEntry> records = {}, EntryMaker maker = {},
-                      QWidget* parent = nullptr);
+                      const QString& picturesFolder = {}, QWidget* parent = nullptr);
 
     // Every entry is searched, the segment stays visible when one of them or the segment itself matches.
     // Never counts as a match itself, and never opens or closes the segment.
@@ -48,6 +49,7 @@ private:
 
     bool bodyMade = false;
     QString desc;
+    QString pictures;
     QVector<CourseEntry> records; // the entries whose rows are not made yet
     EntryMaker maker;
     QString query; // the last search, for rows made after it

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char* argv[])
 {
     Startup::PrepareApplication();
@@ -24,5 +27,11 @@ int main(int argc, char* argv[])
     const int result = app.exec();
     delete win;
     delete translator;
-    return result;
+    // Everything is stored by now (the window's close stopped the engine and stored what it had). The process
+    // ends here, without the toolkit's teardown: Qt 5.15's PulseAudio plug-in disconnects from the sound
+    // server at exit without holding its main loop's lock, and that race ended clean closes with libpulse's
+    // assertion, an abort the desktop reports as a crash.
+    Database::Close();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

@@ -47,7 +47,5 @@ else
 fi
 cd "$build"
 # One test at a time: the checked build is slow enough that timing-bound scenarios need the machine.
-# A test program that fails runs once more, its first output kept in the log: Qt 5.15's PulseAudio plug-in
-# disconnects from the sound server at exit without holding its main loop's lock, and that race inside the
-# plug-in has ended a test that passed every case with a libpulse assertion. A fault of ours fails twice.
-bash "$top/tools/session.sh" ctest --output-on-failure -j"${TEST_JOBS:-1}" --timeout 900 --repeat until-pass:2 "$@"
+# Every test runs once: a test that fails only sometimes is a fault of the program or of the test.
+bash "$top/tools/session.sh" ctest --output-on-failure -j"${TEST_JOBS:-1}" --timeout 900 "$@"

@@ -11,6 +11,7 @@
 #include "library/WSide.h"
 #include "library/WText.h"
 #include "store/Settings.h"
+#include "support/PlantedPictures.h"
 #include "support/TestData.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
@@ -159,6 +160,7 @@ private slots:
 
     void numbersAndSegments();
     void publisherTextIsShownAsTyped();
+    void descriptionsShowOnlyTheCoursesPictures();
     void entryLook();
     void entriesShareTheIconTable();
     void recordsCarryTheDocumentValues();
@@ -360,6 +362,45 @@ void TestContents::publisherTextIsShownAsTyped()
     QTest::qWait(200);
     QVERIFY(!watcher.hasPendingConnections());
     QVERIFY(!watcher.waitForNewConnection(0));
+}
+
+void TestContents::descriptionsShowOnlyTheCoursesPictures()
+{
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("red.png"));
+    const QString inside = QDir(folder->path()).filePath(QStringLiteral("data/green.png"));
+    QVERIFY(PlantedPictures::Write(outside, PlantedPictures::outside));
+    QVERIFY(PlantedPictures::Write(inside, PlantedPictures::inside));
+    const QString desc =
+        QStringLiteral("<p>look <img src=\"%1\"> and <img src=\"%2\"></p>").arg(outside, inside);
+    const QJsonArray contents{QJsonObject{{"_id", "b00000000000000000000001"},
+                                          {"type", "seg"},
+                                          {"stat", 1},
+                                          {"name", "Part"},
+                                          {"desc", desc}},
+                              QJsonObject{{"_id", "b00000000000000000000002"},
+                                          {"type", "vid"},
+                                          {"stat", 1},
+                                          {"name", "Lesson"},
+                                          {"desc", desc},
+                                          {"cdn", QJsonArray{1, 0}},
+                                          {"size", QJsonArray{10, 0}}}};
+    page->Show(QDir(folder->path()), QJsonObject{{"name", "Course"}}, contents, QJsonObject());
+    page->show();
+    openAll(page.get());
+    WContent* entry = allEntries(page.get()).value(0);
+    QVERIFY(entry);
+    entry->SetSelected(true);
+    WSegment* segment = segmentNamed(page.get(), SearchRule::Copy(QStringLiteral("Part")));
+    QVERIFY(segment);
+    QLabel* segmentDesc = segment->findChild<QLabel*>(QStringLiteral("desc"));
+    QVERIFY(segmentDesc);
+    QVERIFY(entry->descLabel);
+    for (QLabel* label : {segmentDesc, entry->descLabel}) {
+        const QImage shown = label->grab().toImage();
+        QCOMPARE(PlantedPictures::Count(shown, PlantedPictures::outside), 0);
+        QVERIFY(PlantedPictures::Count(shown, PlantedPictures::inside) > 100);
+    }
 }
 
 void TestContents::entryLook()

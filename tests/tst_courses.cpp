@@ -12,6 +12,8 @@
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
 #include "support/Dialogs.h"
+#include "support/PlantedPictures.h"
+#include "support/SmallVolume.h"
 #include "support/TestData.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
@@ -26,6 +28,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -175,6 +178,9 @@ private slots:
     void cancelKeepsEverything();
     void deleteCourseKeepsFilesAndReloads();
     void failingQueryShowsDatabaseError();
+    void descriptionShowsOnlyTheCoursesPictures();
+    void storeFailuresAreSaidAndChangeNothing();
+    void filesThatCannotBeDeletedAreSaid();
     void longLibraryBuildsWhatComesIntoView();
     void searchFindsCoursesNeverShown();
 
@@ -566,6 +572,84 @@ void TestCourses::deleteCourseKeepsFilesAndReloads()
     QVERIFY(first);
     QTRY_COMPARE(listedNames(page), QStringList{"two"});
     QTRY_VERIFY(!first);
+}
+
+void TestCourses::storeFailuresAreSaidAndChangeNothing()
+{
+    const QString folder = QDir(files->path()).filePath("course");
+    const QString lesson = "0000000000000000000000aa";
+    insertCourse(lidA, courseId(1), info("One"), folder, QVariant(),
+                 QJsonArray{QJsonObject{{"_id", lesson}, {"type", "vid"}}});
+    touch(folder + "/" + lesson + ".orvo");
+    touch(folder + "/data/c.jpg");
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    QPointer<WCourse> course = page.Courses().value(0);
+    QSignalSpy removed(course.data(), &WCourse::Removed);
+    // The table goes from under the page, so every statement fails at once.
+    QVERIFY(QSqlQuery().exec("ALTER TABLE courses RENAME TO kept"));
+    QSignalSpy failed(&StoreErrors::instance(), &StoreErrors::Failed);
+
+    course->ChangeLocation(QDir(files->path()).filePath("new"));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(course->Path(), folder);
+
+    course->DeleteFiles();
+    QCOMPARE(failed.size(), 2);
+    // Without the contents document nothing is deleted: the pictures alone going would look like success.
+    QVERIFY(QFile::exists(folder + "/" + lesson + ".orvo"));
+    QVERIFY(QFile::exists(folder + "/data/c.jpg"));
+    QVERIFY(Dialogs::Open().isEmpty());
+
+    course->DeleteCourse();
+    QCOMPARE(failed.size(), 3);
+    QVERIFY(removed.isEmpty());
+    QVERIFY(QSqlQuery().exec("ALTER TABLE kept RENAME TO courses"));
+    QCOMPARE(courseRows(), 1);
+}
+
+void TestCourses::filesThatCannotBeDeletedAreSaid()
+{
+    SmallVolume volume(QStringLiteral("size=256k"));
+    if (!volume.isValid()) QSKIP(qPrintable(volume.problem()));
+    const QString folder = QDir(volume.path()).filePath("course");
+    const QString lesson = "0000000000000000000000aa";
+    insertCourse(lidA, courseId(1), info("One"), folder, QVariant(),
+                 QJsonArray{QJsonObject{{"_id", lesson}, {"type", "vid"}}});
+    touch(folder + "/" + lesson + ".orvo");
+    QVERIFY(volume.remount(QStringLiteral("ro")));
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    page.Courses().value(0)->NewMenu()->actions().at(4)->trigger();
+    Dialogs::Button(Dialogs::Open().value(0), "Delete Files")->click();
+    const QList<WDialog*> open = Dialogs::Open();
+    QCOMPARE(open.size(), 1);
+    QVERIFY2(Dialogs::Text(open.first()).contains(folder), qPrintable(Dialogs::Text(open.first())));
+    QVERIFY(QFile::exists(folder + "/" + lesson + ".orvo"));
+    Dialogs::CloseAll();
+    QVERIFY(volume.remount(QStringLiteral("rw")));
+}
+
+void TestCourses::descriptionShowsOnlyTheCoursesPictures()
+{
+    const QString folder = QDir(files->path()).filePath("course");
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath("red.png");
+    const QString inside = folder + "/data/green.png";
+    QVERIFY(PlantedPictures::Write(outside, PlantedPictures::outside));
+    QVERIFY(PlantedPictures::Write(inside, PlantedPictures::inside));
+    insertCourse(
+        lidA, courseId(1),
+        QJsonObject{{"name", "One"},
+                    {"desc", QString("see <img src=\"%1\"> and <img src=\"%2\">").arg(outside, inside)}},
+        folder);
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    QLabel* desc = page.Courses().value(0)->findChild<QLabel*>("desc");
+    QVERIFY(desc);
+    const QImage shown = desc->grab().toImage();
+    QCOMPARE(PlantedPictures::Count(shown, PlantedPictures::outside), 0);
+    QVERIFY(PlantedPictures::Count(shown, PlantedPictures::inside) > 100);
 }
 
 void TestCourses::failingQueryShowsDatabaseError()

@@ -7,6 +7,7 @@
 #include "store/Settings.h"
 #include "support/GrowOnlyFile.h"
 #include "support/SmallVolume.h"
+#include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -79,9 +80,10 @@ public:
             Qt::QueuedConnection);
         connect(
             &engine, &Decoder::Paint, this,
-            [this](const RunId&, AVFrame* frame) {
+            [this](const RunId& run, AVFrame* frame) {
                 const qint64 ms = frame->pts * 1000 * frame->time_base.num / qMax(frame->time_base.den, 1);
-                add("Paint", {frame->width, frame->height, ms, frame->format, PictureHash(frame)});
+                add("Paint",
+                    {frame->width, frame->height, ms, frame->format, PictureHash(frame), run.number});
                 av_frame_free(&frame);
             },
             Qt::QueuedConnection);
@@ -340,6 +342,7 @@ private slots:
     void amplifyChosenDuringARunWaitsForTheNextVolumeChange_data();
     void amplifyChosenDuringARunWaitsForTheNextVolumeChange();
     void stopAlsoStopsARunStillQueued();
+    void lateSignalsCarryTheRunTheyBelongTo();
     void killedFetchLeavesAPrefixTheNextRunCompletes();
     void toolEndsWithTheErrorAndStatusOne();
     void toolOptionsReachTheEngine_data();
@@ -1187,6 +1190,41 @@ void TestDecoder::stopAlsoStopsARunStillQueued()
     QCOMPARE(r.find("Error"), -1);
 }
 
+void TestDecoder::lateSignalsCarryTheRunTheyBelongTo()
+{
+    // Each round plays the end of the long clip, then switches at once to the start of the short one: a
+    // picture the first run's player thread releases while the engine already runs the second is the first
+    // run's, and must say so.
+    Recorder& r = *recorder;
+    for (int round = 0; round < 8; ++round) {
+        const CourseEntry ending = place(big);
+        QSqlQuery row;
+        row.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+        row.addBindValue(ending.id);
+        row.addBindValue(4);
+        QVERIFY(row.exec());
+        const int from = r.events.size();
+        const int first = open(ending);
+        QVERIFY2(r.waitFor("Paint", 10000, from), qPrintable(r.dump()));
+        const CourseEntry starting = place(shortAv);
+        engine->Stop(false);
+        const int second = open(starting);
+        // The short clip's first second: the long one's positions start at 4.
+        const auto early = [](const QVariantList& args) { return args[0].toInt() == 1; };
+        QVERIFY2(r.waitFor("Playing", 10000, from, early), qPrintable(r.dump()));
+        for (int i = from; i < r.events.size(); ++i) {
+            const Event& e = r.events[i];
+            if (e.signal != QLatin1String("Paint")) continue;
+            const int run = e.args[5].toInt();
+            const qint64 ms = e.args[2].toLongLong();
+            QVERIFY(run == first || run == second);
+            if (run == second)
+                QVERIFY2(ms < 2500, qPrintable(QStringLiteral("round %1: %2 ms").arg(round).arg(ms)));
+        }
+        engine->Stop(false);
+    }
+}
+
 void TestDecoder::killedFetchLeavesAPrefixTheNextRunCompletes()
 {
     QVERIFY(standIn.configure({{"dl_rate", 400000}}));
@@ -1299,5 +1337,5 @@ void TestDecoder::toolOptionsReachTheEngine()
     QVERIFY(!output.contains("\"Error\""));
 }
 
-QTEST_MAIN(TestDecoder)
+SOUND_TEST_MAIN_WITH(QGuiApplication, TestDecoder)
 #include "tst_decoder.moc"

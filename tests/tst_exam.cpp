@@ -15,6 +15,7 @@
 #include "store/Settings.h"
 #include "store/UserRecords.h"
 #include "support/Dialogs.h"
+#include "support/PlantedPictures.h"
 #include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
@@ -161,6 +162,7 @@ private slots:
     void examWithoutQuestionsOffersNoStart();
     void questionsShuffleTheirOptionsIntoTheGrid();
     void questionPictureKeepsItsAspect();
+    void questionsAndOptionsShowOnlyTheCoursesPictures();
     void attempts_data();
     void attempts();
     void timeLimitEndsTheAttemptAfterTheLastSecond();
@@ -332,6 +334,37 @@ void TestExam::questionPictureKeepsItsAspect()
     // A missing picture and one outside the pictures folder give an empty picture, not a failure.
     QCOMPARE(page.Questions().at(1)->Image()->PictureWidth(), 0);
     QCOMPARE(page.Questions().at(2)->Image()->PictureWidth(), 0);
+}
+
+void TestExam::questionsAndOptionsShowOnlyTheCoursesPictures()
+{
+    QTemporaryDir pictures, elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("red.png"));
+    const QString inside = QDir(pictures.path()).filePath(QStringLiteral("green.png"));
+    QVERIFY(PlantedPictures::Write(outside, PlantedPictures::outside));
+    QVERIFY(PlantedPictures::Write(inside, PlantedPictures::inside));
+    const QString html = QStringLiteral("<img src=\"%1\"> or <img src=\"%2\">").arg(outside, inside);
+    MExam page;
+    page.SetFolder(QDir(pictures.path()));
+    CourseEntry exam = examEntry(0, 0);
+    QJsonObject asked = question(1);
+    asked.insert(QStringLiteral("desc"), html);
+    asked.insert(QStringLiteral("opts"), QJsonArray{html, html, html, html});
+    exam.questions = QJsonArray{asked};
+    page.resize(900, 700);
+    page.Show(exam);
+    page.StartButton()->Clicked();
+    page.show();
+    const QList<QLabel*> labels = page.Questions().at(0)->findChildren<QLabel*>();
+    QVERIFY(labels.size() >= 5); // the question and its four options
+    int drawn = 0;
+    for (QLabel* label : labels) {
+        if (label->textFormat() != Qt::RichText) continue;
+        const QImage shown = label->grab().toImage();
+        QCOMPARE(PlantedPictures::Count(shown, PlantedPictures::outside), 0);
+        drawn += PlantedPictures::Count(shown, PlantedPictures::inside) > 100;
+    }
+    QCOMPARE(drawn, 5);
 }
 
 void TestExam::attempts_data()

@@ -6,6 +6,7 @@
 #include "engine/Decoder.h"
 #include "store/MetaStore.h"
 #include "store/Settings.h"
+#include "support/SoundTestMain.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
 
@@ -122,18 +123,15 @@ void TestPlayback::rangesFollowJumps_data()
     jumpAt12.append({100, true});
     for (int s = 101; s <= 130; ++s)
         jumpAt12.append({s, false});
-    QTest::newRow("seek at 12 s to 100 s, stop at 130 s")
-        << jumpAt12 << 130 << Ranges{{0, 2}, {20, 26}};
+    QTest::newRow("seek at 12 s to 100 s, stop at 130 s") << jumpAt12 << 130 << Ranges{{0, 2}, {20, 26}};
     Reports jumpAt62;
     for (int s = 0; s <= 62; ++s)
         jumpAt62.append({s, false});
     jumpAt62.append({300, true});
     jumpAt62.append({331, false});
-    QTest::newRow("0 to 62 s, jump to 300 s, stop at 331 s")
-        << jumpAt62 << 331 << Ranges{{0, 12}, {60, 66}};
+    QTest::newRow("0 to 62 s, jump to 300 s, stop at 331 s") << jumpAt62 << 331 << Ranges{{0, 12}, {60, 66}};
     QTest::newRow("a short stretch before a jump is dropped")
-        << Reports{{0, false}, {3, false}, {50, true}, {70, false}} << 70
-        << Ranges{{10, 14}};
+        << Reports{{0, false}, {3, false}, {50, true}, {70, false}} << 70 << Ranges{{10, 14}};
 }
 
 void TestPlayback::rangesFollowJumps()
@@ -183,5 +181,5 @@ void TestPlayback::stopWithoutEntryStopsTheEngineOnly()
     QVERIFY(control->Ranges().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestPlayback)
+SOUND_TEST_GUILESS_MAIN(TestPlayback)
 #include "tst_playback.moc"

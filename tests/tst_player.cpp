@@ -1,6 +1,7 @@
 #include "engine/Player.h"
 #include "engine/RunSettings.h"
 #include "store/Settings.h"
+#include "support/SoundTestMain.h"
 #include "support/TestData.h"
 
 #include <QAudioDeviceInfo>
@@ -914,5 +915,5 @@ void TestPlayer::pauseBeforeTheRunStartsHolds()
     QVERIFY(player.wait(3000));
 }
 
-QTEST_GUILESS_MAIN(TestPlayer)
+SOUND_TEST_GUILESS_MAIN(TestPlayer)
 #include "tst_player.moc"

@@ -15,6 +15,7 @@
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
+#include "player/WSlider.h"
 #include "store/Settings.h"
 #include "support/Dialogs.h"
 #include "support/EventLoop.h"
@@ -38,6 +39,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -129,6 +131,8 @@ private slots:
     void courseFolderRemovedWhileOpen();
     void courseOnAReadOnlyDrive_data();
     void courseOnAReadOnlyDrive();
+    void seekBarSeeksWhereClickedAndLetGo_data();
+    void seekBarSeeksWhereClickedAndLetGo();
 
 private:
     // Opens the test course in a new window and waits until its contents show.
@@ -502,8 +506,13 @@ void TestPlayerWindow::anotherEntryStoresTheFirstOnesPositionFirst()
     const int reached = win->Position();
 
     win->OpenEntry(entryOf(*win, audioId));
-    // Stored and reported before the next lesson began.
+    // Stored before the next lesson began.
     QCOMPARE(readMeta(videoId).toInt(), reached);
+    // A click while the engine still winds the video run down and has the sound lesson queued: the last
+    // click wins.
+    win->OpenEntry(entryOf(*win, streamedId));
+    QVERIFY(win->CurrentEntry() && win->CurrentEntry()->id == streamedId);
+    win->Rate(5);
     QTRY_COMPARE(viewingReports().size(), 1);
     const QJsonObject report = viewingReports().at(0).toObject();
     QCOMPARE(report.value(QStringLiteral("entry")).toString(), QString::fromLatin1(videoId.toHex()));
@@ -511,13 +520,8 @@ void TestPlayerWindow::anotherEntryStoresTheFirstOnesPositionFirst()
     QCOMPARE(report.value(QStringLiteral("spans")).toArray(), (QJsonArray{QJsonArray{0, last}}));
 
     // Four seconds and a stop: the position is kept, but so short a range is not reported.
-    win->Rate(5);
-    // The sound lesson starts and ends (two seconds); a click while the engine still winds the video run
-    // down and has the sound lesson queued is ignored, as a double click is.
-    QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!win->Playing(), 30000);
-    win->OpenEntry(entryOf(*win, streamedId));
     QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->Position() >= 4, 60000);
+    QCOMPARE(win->CurrentEntry()->id, streamedId);
     win->StopEntry(false, false);
     QVERIFY(readMeta(streamedId).toInt() >= 4);
     QTest::qWait(300);
@@ -669,6 +673,41 @@ void TestPlayerWindow::courseOnAReadOnlyDrive()
     QSqlQuery rows(QStringLiteral("SELECT COUNT(*) FROM courses"));
     QVERIFY(rows.next());
     QCOMPARE(rows.value(0).toInt(), 1);
+}
+
+void TestPlayerWindow::seekBarSeeksWhereClickedAndLetGo_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("complete on disk") << videoId;
+    QTest::newRow("streamed") << streamedId;
+}
+
+void TestPlayerWindow::seekBarSeeksWhereClickedAndLetGo()
+{
+    QFETCH(QByteArray, id);
+    QVERIFY(openWindow());
+    playUntil(*win, entryOf(*win, id), 1);
+    WSlider* bar = win->Main()->Foot()->SeekBar();
+    // The bar draws what can be played: all of a file on disk, and what the fetch has brought of a
+    // streamed one (the stand-in serves the 20 s lesson within a few seconds).
+    QTRY_VERIFY_WITH_TIMEOUT(bar->Playable() >= 0.9, 30000);
+
+    // The mouse over the picture brings the bar up, as it does for a user.
+    QTest::mouseMove(win->Main(), win->Main()->rect().center());
+    QTRY_VERIFY(bar->isVisible());
+    const int y = bar->height() / 2;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, y));
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= 14 && win->Position() <= 17, 10000);
+
+    // A drag seeks once, where the handle is let go.
+    const QPoint from(bar->width() / 4, y);
+    const QPoint to(bar->width() / 2, y);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QMouseEvent drag(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &drag);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= 9 && win->Position() <= 12, 10000);
 }
 
 SOUND_TEST_MAIN(TestPlayerWindow)

@@ -2,6 +2,7 @@
 #include "downloads/SDownloader.h"
 #include "engine/HandOver.h"
 #include "engine/MediaFile.h"
+#include "store/Database.h"
 #include "store/DownloadStore.h"
 #include "support/SmallVolume.h"
 #include "support/StandIn.h"
@@ -63,17 +64,22 @@ struct Report
     bool isFinal() const { return fraction >= 1 || code != 0; }
 };
 
-// The child of the kill test: fetches into path through the stand-in on port until it is killed.
+// The child of the kill test: fetches queue row id into path through the stand-in on port until it is
+// killed. It opens the test's database (its data folder comes with the environment), as the program does, so
+// whatever the worker does to the queue row happens in the file the test reads afterwards.
 int fetchUntilKilled(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    if (!Database::Open()) return 3;
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(atoi(argv[2]))));
     SDownloader worker;
     worker.busy = true;
     worker.running = true;
     const QString path = QString::fromLocal8Bit(argv[3]);
-    HandOver::Queue(&worker, [&worker, path] { worker.Start(addressTemplate(), path, mediaLength, 1); });
+    const qint64 id = QByteArray(argv[4]).toLongLong();
+    HandOver::Queue(&worker, [&worker, path, id] { worker.Start(addressTemplate(), path, mediaLength, id); });
     QObject::connect(
         &worker, &SDownloader::Reported, &app,
         [&app](double fraction, int code) {
@@ -485,7 +491,8 @@ void TestSDownloader::killedMidFetchLeavesAPrefixThatTheNextJobContinues()
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--fetch-until-killed"), QString::number(standIn_.port()), path});
+                {QStringLiteral("--fetch-until-killed"), QString::number(standIn_.port()), path,
+                 QString::number(id)});
     QVERIFY(child.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile(path).size() > qMax<qint64>(killPast, stored), jobTimeoutMs);
     child.kill();
@@ -529,7 +536,7 @@ void TestSDownloader::progressComesOncePerPercent()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && qstrcmp(argv[1], "--fetch-until-killed") == 0) return fetchUntilKilled(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--fetch-until-killed") == 0) return fetchUntilKilled(argc, argv);
     QCoreApplication app(argc, argv);
     TestSDownloader test;
     QTEST_SET_MAIN_SOURCE_PATH

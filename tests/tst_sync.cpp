@@ -6,6 +6,7 @@
 #include "app/Resources.h"
 #include "app/Service.h"
 #include "app/Startup.h"
+#include "app/UploadRecords.h"
 #include "app/Win.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
@@ -19,16 +20,21 @@
 #include "player/MVideoC.h"
 #include "player/SurfaceFit.h"
 #include "player/WFoot.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WSlider.h"
+#include "store/HeldUploads.h"
 #include "store/Settings.h"
+#include "store/UploadStore.h"
 #include "store/UserRecords.h"
 #include "support/DatabaseLock.h"
 #include "support/Dialogs.h"
+#include "support/EventLoop.h"
 #include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
+#include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
@@ -40,6 +46,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMimeData>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,6 +54,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtEndian>
 
@@ -205,6 +213,9 @@ private slots:
     void firstOpeningSendsStampZeroAndStoresDocuments();
     void answerWithoutDocumentsKeepsTheRow();
     void answerThatIsNoJsonOpensStoredDocuments();
+    void userRecordAfterARefresh_data();
+    void userRecordAfterARefresh();
+    void passedExamWhoseResultIsQueuedStaysPassed();
     void outsizedAnswerOpensStoredDocuments();
     void tricklingAnswerEndsAtItsDeadline_data();
     void tricklingAnswerEndsAtItsDeadline();
@@ -219,14 +230,18 @@ private slots:
     void entryBehindAnExamNotPassedIsRefused();
     void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
     void databaseLockedMidSessionLosesNothingStored();
+    void reportAtQuitWithTheDatabaseLockedReachesTheService();
     void playingLessonsFilesGoOnceTheEngineClosedThem();
     void clickedLessonPlaysWithItsChapters();
     void queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens();
     void deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone();
+    void userPauseAndTheLessonsHoldAreApart();
     void examStartAsksTheServiceForTheOpenPackage();
     void picturesFetchedRecursivelyIntoData();
     void failedPictureLeavesNothing_data();
     void failedPictureLeavesNothing();
+    void limitHoldsOnAnAnswerThatArrivedWhole_data();
+    void limitHoldsOnAnAnswerThatArrivedWhole();
     void retryAfterOfflineOpeningRefreshesAgain();
 
     // Hooks of the window that the library pages call
@@ -533,6 +548,98 @@ void TestSync::answerWithoutDocumentsKeepsTheRow()
     QVERIFY(row.last.toLongLong() > 0);
 }
 
+void TestSync::userRecordAfterARefresh_data()
+{
+    QTest::addColumn<QJsonObject>("stored");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<QJsonObject>("expected");
+    const QString a = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
+    const QString b = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb");
+    const QJsonObject storedAB{{"exams", QJsonArray{a, b}}};
+    const auto answer = [](const QJsonArray& exams) {
+        return QJsonDocument(QJsonObject{{"lcn", QJsonObject{{"data", QJsonObject{{"exams", exams}}}}}})
+            .toJson(QJsonDocument::Compact);
+    };
+    QTest::newRow("no JSON object keeps the stored record")
+        << storedAB << QByteArray("<html>maintenance</html>") << QStringList() << storedAB;
+    QTest::newRow("a JSON array keeps it too") << storedAB << QByteArray("[1]") << QStringList() << storedAB;
+    QTest::newRow("the service's record replaces it")
+        << storedAB << answer({b}) << QStringList() << QJsonObject{{"exams", QJsonArray{b}}};
+    QTest::newRow("a pass still queued stays")
+        << storedAB << answer({b}) << QStringList{a} << QJsonObject{{"exams", QJsonArray{b, a}}};
+    QTest::newRow("a pass the service lists is not doubled")
+        << storedAB << answer({b.toUpper(), a}) << QStringList{a, b}
+        << QJsonObject{{"exams", QJsonArray{b.toUpper(), a}}};
+    QTest::newRow("a queued result the record never passed is not added")
+        << QJsonObject{{"exams", QJsonArray{b}}} << answer({b}) << QStringList{a}
+        << QJsonObject{{"exams", QJsonArray{b}}};
+    QTest::newRow("an answer without a record keeps only the queued pass")
+        << storedAB << QByteArray("{}") << QStringList{a} << QJsonObject{{"exams", QJsonArray{a}}};
+}
+
+void TestSync::userRecordAfterARefresh()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, queued);
+    QFETCH(QJsonObject, expected);
+    QSet<QByteArray> results;
+    for (const QString& exam : queued)
+        results.insert(QByteArray::fromHex(exam.toLatin1()));
+    QCOMPARE(CourseSync::UserRecordAfter(stored, CourseSync::ReadReply(body, 0), results), expected);
+}
+
+void TestSync::passedExamWhoseResultIsQueuedStaysPassed()
+{
+    const QByteArray examId = QByteArray::fromHex("e00000000000000000000001");
+    const QJsonObject exam{{"_id", "e00000000000000000000001"},
+                           {"type", "exm"},
+                           {"stat", 1},
+                           {"name", "Gate"},
+                           {"exam", QJsonObject{{"preq", 1}, {"mark", 50}}}};
+    const QJsonObject lesson{{"_id", "e00000000000000000000002"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Behind"},
+                             {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{1000, 0}}};
+    // Passed here; the result has not reached the service, which still lists no pass.
+    startService({{"refresh_crs", "never"},
+                  {"refresh_lcn", QJsonObject{{"exams", QJsonArray()}}},
+                  {"upload_status", 503}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{exam, lesson}), serviceStamp));
+    const QJsonObject passed{{"exams", QJsonArray{"e00000000000000000000001"}}};
+    QVERIFY(UserRecords::Store(lid, passed));
+    const UploadRecords::Built result =
+        UploadRecords::Envelope(-2, lid, cid, UploadRecords::ExamResultPayload(examId, 1, {}).bytes);
+    QVERIFY(UploadStore::Insert(result.bytes) > 0);
+
+    {
+        Win win;
+        open(win);
+        QCOMPARE(win.UserRecord(), passed);
+        QCOMPARE(UserRecords::Load(lid), passed);
+        // The lesson behind it stays open to the learner.
+        const CourseEntry behind = win.Side()->Contents()->Contents().entries.at(1);
+        win.OpenEntry(behind);
+        QVERIFY(win.CurrentEntry());
+        QCOMPARE(win.CurrentEntry()->id, behind.id);
+        win.StopEntry(false, false);
+    }
+
+    // Once the service has the result, its own record is what counts.
+    QVERIFY(service->configure({{"upload_status", QJsonValue::Null}}));
+    {
+        Win win;
+        QSqlQuery rows;
+        QTRY_VERIFY(rows.exec(QStringLiteral("SELECT COUNT(*) FROM uploads")) && rows.next() &&
+                    rows.value(0).toInt() == 0);
+        open(win);
+        QCOMPARE(win.UserRecord(), (QJsonObject{{"exams", QJsonArray()}}));
+    }
+}
+
 void TestSync::answerThatIsNoJsonOpensStoredDocuments()
 {
     startService({{"refresh_body", "<html>maintenance</html>"}});
@@ -545,9 +652,9 @@ void TestSync::answerThatIsNoJsonOpensStoredDocuments()
     QVERIFY(win.Main()->Error()->isHidden());
     QCOMPARE(readRow(cid).info, info);
     QCOMPARE(readRow(cid).sync.toLongLong(), qint64(5));
-    // The record is replaced by what the answer held: nothing.
-    QCOMPARE(win.UserRecord(), QJsonObject());
-    QCOMPARE(UserRecords::Load(lid), QJsonObject());
+    // An answer that says nothing leaves the record as it was: a pass is never taken back by it.
+    QCOMPARE(win.UserRecord(), (QJsonObject{{"exams", QJsonArray{"x"}}}));
+    QCOMPARE(UserRecords::Load(lid), (QJsonObject{{"exams", QJsonArray{"x"}}}));
 }
 
 void TestSync::outsizedAnswerOpensStoredDocuments()
@@ -896,6 +1003,52 @@ void TestSync::watchedRangesReachTheServiceAlsoAfterAnOfflineSession()
     }
 }
 
+void TestSync::reportAtQuitWithTheDatabaseLockedReachesTheService()
+{
+    QByteArray complete;
+    QVERIFY(serveLesson(complete));
+    const auto records = [this] {
+        QJsonArray found;
+        for (const QJsonValue& r : service->requests())
+            if (r.toObject().value("record").toObject().value("kind").toInt() == 110)
+                found << r.toObject().value("record");
+        return found;
+    };
+    const auto uploadRows = [] {
+        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM uploads"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    {
+        Win win;
+        win.show();
+        open(win);
+        // The lesson streams slowly, so the run is still loading when the window closes.
+        win.OpenEntry(win.Side()->Contents()->Contents().entries.at(0));
+        for (int s = 0; s <= 30; ++s)
+            win.Playback()->Position(s, false);
+        // Another program holds the database past the driver's wait while the user closes the window.
+        DatabaseLock lock;
+        QVERIFY(lock.hold(QSqlDatabase::database().databaseName()));
+        QTimer::singleShot(0, win.Main()->Head()->Exit(), &QPushButton::click);
+        // Each of the four writes of a close (position, report, rate, volume) waits out the driver's 5 s.
+        QVERIFY(!EventLoop::RunUntilQuit(60000));
+        Dialogs::CloseAll();
+        QVERIFY(lock.release());
+        QCOMPARE(uploadRows(), 0);
+        QVERIFY(records().isEmpty());
+    }
+    // The next start sends it, once, and keeps nothing afterwards.
+    Win again;
+    QTRY_COMPARE(records().size(), 1);
+    const QJsonObject record = records().first().toObject();
+    QCOMPARE(record.value("entry").toString(), QStringLiteral("f00000000000000000000005"));
+    QCOMPARE(record.value("spans").toArray(), (QJsonArray{QJsonArray{0, 6}})); // in steps of 5 s
+    QTRY_VERIFY(!QFile::exists(HeldUploads::FileName()));
+    QCOMPARE(uploadRows(), 0);
+    QTest::qWait(300);
+    QCOMPARE(records().size(), 1);
+}
+
 void TestSync::databaseLockedMidSessionLosesNothingStored()
 {
     const QByteArray lessonId = QByteArray::fromHex("f00000000000000000000001");
@@ -1076,10 +1229,12 @@ void TestSync::queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens()
     // Opening the lesson waits until the list's worker has closed its file; the engine goes on with it.
     win.OpenEntry(entry);
     QVERIFY(!list->Worker()->busy);
-    QVERIFY(list->Paused());
+    QVERIFY(list->PlaybackHeld());
+    QVERIFY(!list->Paused());
     QVERIFY(win.Run() > 0);
     QTest::qWait(500);
     win.StopEntry(false, false);
+    QVERIFY(!list->PlaybackHeld());
     QVERIFY(!list->Paused());
 
     // The list continues whatever the engine appended, and the file ends whole.
@@ -1089,6 +1244,52 @@ void TestSync::queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens()
     QVERIFY(fetched.open(QIODevice::ReadOnly));
     QCOMPARE(fetched.readAll(), complete);
     QVERIFY(listRequests().size() >= 2);
+}
+
+void TestSync::userPauseAndTheLessonsHoldAreApart()
+{
+    QByteArray complete;
+    QVERIFY(serveLesson(complete));
+    Win win;
+    const CourseEntry entry = queueLesson(win);
+    QVERIFY(!entry.id.isEmpty());
+    SDownloads* list = win.Side()->Downloads();
+    const QString file = courseFolder + QStringLiteral("/f00000000000000000000005.orvo");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
+
+    // The user pauses the list; a lesson played and stopped meanwhile leaves it paused.
+    list->PauseButton()->click();
+    QVERIFY(list->Paused());
+    QTRY_VERIFY(!list->Worker()->busy);
+    win.OpenEntry(entry);
+    QVERIFY(win.Run() > 0);
+    win.StopEntry(false, false);
+    QVERIFY(list->Paused());
+    QTest::qWait(300);
+    QVERIFY(!list->Worker()->busy);
+
+    // Resumed by the user while the lesson plays: the list waits for the lesson, and never takes its file.
+    win.OpenEntry(entry);
+    const int run = win.Run();
+    QVERIFY(run > 0);
+    QSignalSpy closed(win.Engine(), &Decoder::Closed);
+    const int asked = listRequests().size();
+    list->PauseButton()->click();
+    QVERIFY(!list->Paused());
+    QVERIFY(list->PlaybackHeld());
+    QTest::qWait(500);
+    QVERIFY(!list->Worker()->busy);
+    QCOMPARE(listRequests().size(), asked);
+
+    // Stopped: once the engine has closed the file the list goes on with it and completes it.
+    win.StopEntry(false, false);
+    QVERIFY(!list->PlaybackHeld());
+    QTRY_VERIFY(!closed.isEmpty() && closed.last().first().value<RunId>().number == run);
+    QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(list->Entries().isEmpty(), 30000);
+    QFile fetched(file);
+    QVERIFY(fetched.open(QIODevice::ReadOnly));
+    QCOMPARE(fetched.readAll(), complete);
 }
 
 void TestSync::deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone()
@@ -1108,6 +1309,7 @@ void TestSync::deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone()
     QVERIFY(win.DeleteMediaFiles(entry));
     // Playback stopped, so the list runs again, but not on this file while the engine still has it.
     QVERIFY(!list->Paused());
+    QVERIFY(!list->PlaybackHeld());
     QVERIFY(!list->Worker()->busy);
     QTRY_VERIFY(!closed.isEmpty() && closed.last().first().value<RunId>().number == run);
     // Gone, then fetched anew from its first byte.
@@ -1264,6 +1466,34 @@ void TestSync::failedPictureLeavesNothing()
     open(win);
     waitForPictures(win, 1);
     QCOMPARE(filesUnder(courseFolder), QStringList{"data/cover.png"});
+}
+
+void TestSync::limitHoldsOnAnAnswerThatArrivedWhole_data()
+{
+    QTest::addColumn<qint64>("past");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the limit") << qint64(0) << true;
+    QTest::newRow("one byte past") << qint64(1) << false;
+}
+
+void TestSync::limitHoldsOnAnAnswerThatArrivedWhole()
+{
+    // On loopback a picture arrives whole and finishes with no progress seen in between: what it keeps is
+    // what the limit is judged on.
+    QFETCH(qint64, past);
+    QFETCH(bool, kept);
+    const QString name = QStringLiteral("cover.png");
+    const qint64 size = QFileInfo(root->filePath(QStringLiteral("img/") + name)).size();
+    startService({{"img_pad", double(Service::pictureLimit - size + past)}});
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(CourseSync::PictureAddress(name))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    const std::optional<QByteArray> body = Service::ReadBody(reply, Service::pictureLimit);
+    QCOMPARE(bool(body), kept);
+    if (body) QCOMPARE(body->size(), Service::pictureLimit);
+    delete reply;
 }
 
 void TestSync::retryAfterOfflineOpeningRefreshesAgain()

@@ -1,3 +1,4 @@
+#include "text/PublisherHtml.h"
 #include "text/TextRules.h"
 
 #include <QBuffer>
@@ -20,6 +21,8 @@ private slots:
     void naturalWidthFromTheHeaderAlone();
     void picturesOnlyFromThePicturesFolder_data();
     void picturesOnlyFromThePicturesFolder();
+    void publisherHtmlLoadsOnlyTheCoursesPictures_data();
+    void publisherHtmlLoadsOnlyTheCoursesPictures();
 
 private:
     QTemporaryDir dir;
@@ -144,5 +147,77 @@ void TestTextRules::picturesOnlyFromThePicturesFolder()
     QTEST(TextRules::localPicture(QUrl(address), QStringLiteral("/course/data")), "expected");
 }
 
-QTEST_GUILESS_MAIN(TestTextRules)
+void TestTextRules::publisherHtmlLoadsOnlyTheCoursesPictures_data()
+{
+    // %1 is the course's pictures folder, %2 a folder outside every course.
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("gone"); // must not be in what the label gets
+    QTest::addColumn<QString>("kept"); // must be
+    QTest::newRow("plain text") << "<p>see <b>this</b></p>" << QString() << "<p>see <b>this</b></p>";
+    QTest::newRow("the course's picture")
+        << "<p>a<img src=\"%1/a.png\">b</p>" << QString() << "<p>a<img src=\"%1/a.png\">b</p>";
+    QTest::newRow("a picture elsewhere") << "<p>a<img src=\"%2/red.png\">b</p>"
+                                         << "%2"
+                                         << "ab";
+    QTest::newRow("a device") << "<p>a<img src=\"/dev/zero\">b</p>"
+                              << "/dev/zero"
+                              << "ab";
+    QTest::newRow("a file address elsewhere") << "<img src=\"file://%2/red.png\">b"
+                                              << "%2"
+                                              << "b";
+    QTest::newRow("leaving the folder") << "<img src=\"%1/../../red.png\">b"
+                                        << "red.png"
+                                        << "b";
+    QTest::newRow("relative to the program") << "<img src=\"red.png\">b"
+                                             << "red.png"
+                                             << "b";
+    QTest::newRow("the web") << "<img src=\"http://example.test/p.png\">b"
+                             << "example.test"
+                             << "b";
+    QTest::newRow("a data address") << "<img src=\"data:image/png;base64,iVBORw0KGgo=\">b"
+                                    << "data:"
+                                    << "b";
+    QTest::newRow("both") << "<img src=\"%2/red.png\"><img src=\"%1/a.png\">b"
+                          << "%2"
+                          << "%1/a.png";
+    QTest::newRow("a table's background") << "<table background=\"%2/red.png\"><tr><td>b</td></tr></table>"
+                                          << "%2"
+                                          << "b";
+    QTest::newRow("a cell's background") << "<table><tr><td background=\"%2/red.png\">b</td></tr></table>"
+                                         << "%2"
+                                         << "b";
+    QTest::newRow("a CSS background") << "<div style=\"background-image: url(%2/red.png)\">b</div>"
+                                      << "%2"
+                                      << "b";
+    QTest::newRow("the body's background") << "<body background=\"%2/red.png\">b</body>"
+                                           << "%2"
+                                           << "b";
+    QTest::newRow("a style sheet") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"%2/s.css\"><p>b</p>"
+                                   << "%2"
+                                   << "b";
+    QTest::newRow("an imported style sheet") << "<style>@import url(%2/s.css);</style><p>b</p>"
+                                             << "%2"
+                                             << "b";
+}
+
+void TestTextRules::publisherHtmlLoadsOnlyTheCoursesPictures()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, gone);
+    QFETCH(QString, kept);
+    QTemporaryDir course, elsewhere;
+    const QString pictures = QDir(course.path()).filePath(QStringLiteral("data"));
+    const auto fill = [&](const QString& text) {
+        return QString(text).replace("%1", pictures).replace("%2", elsewhere.path());
+    };
+    const QString safe = PublisherHtml::Safe(fill(html), pictures);
+    if (!gone.isEmpty()) QVERIFY2(!safe.contains(fill(gone)), qPrintable(safe));
+    QVERIFY2(safe.contains(fill(kept)), qPrintable(safe));
+    // What the rule keeps stays as the publisher wrote it.
+    if (gone.isEmpty()) QCOMPARE(safe, fill(html));
+    // Without a folder no picture is the course's.
+    QVERIFY(!PublisherHtml::Safe(fill(html), QString()).contains(QStringLiteral("<img")));
+}
+
+QTEST_MAIN(TestTextRules)
 #include "tst_textrules.moc"

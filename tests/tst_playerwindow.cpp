@@ -125,6 +125,7 @@ private slots:
     void clickingTheOpenEntryDoesNothing();
     void lessonThatEndsKeepsItsLastPictureAndShowsThePanel();
     void anotherEntryStoresTheFirstOnesPositionFirst();
+    void lastOfQuickClicksWins();
     void closingDuringWorkEndsAndKeepsWhatIsStored_data();
     void closingDuringWorkEndsAndKeepsWhatIsStored();
     void courseFolderRemovedWhileOpen_data();
@@ -526,6 +527,29 @@ void TestPlayerWindow::anotherEntryStoresTheFirstOnesPositionFirst()
     QVERIFY(readMeta(streamedId).toInt() >= 4);
     QTest::qWait(300);
     QCOMPARE(viewingReports().size(), 1);
+}
+
+void TestPlayerWindow::lastOfQuickClicksWins()
+{
+    QVERIFY(openWindow());
+    playUntil(*win, entryOf(*win, videoId), 1);
+    // Three clicks faster than the engine winds down: the sound lesson and the streamed one are still queued
+    // when the third comes, and it is the one the learner meant.
+    win->OpenEntry(entryOf(*win, audioId));
+    win->OpenEntry(entryOf(*win, streamedId));
+    const CourseEntry video = entryOf(*win, videoId);
+    win->OpenEntry(video);
+    QVERIFY(win->CurrentEntry() && win->CurrentEntry()->id == videoId);
+    const int run = win->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->Position() >= 2, 30000);
+    QCOMPARE(win->Run(), run);
+    QCOMPARE(win->CurrentEntry()->id, videoId);
+    // Neither lesson in between fetched anything.
+    for (const QJsonValue& request : downloadRequests())
+        QVERIFY(!request.toObject()
+                     .value(QStringLiteral("path"))
+                     .toString()
+                     .contains(QLatin1String(streamedId.toHex())));
 }
 
 void TestPlayerWindow::closingDuringWorkEndsAndKeepsWhatIsStored_data()

@@ -64,6 +64,29 @@ const QByteArray cid = QByteArray::fromHex("89abcdef0123456789abcdef");
 const QByteArray otherCid = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
 const qint64 serviceStamp = 1700000000123;
 
+int uploadRows()
+{
+    QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM uploads"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// An exam that gates the lesson after it.
+QJsonArray examAndGatedLesson()
+{
+    const QJsonObject exam{{"_id", "e00000000000000000000001"},
+                           {"type", "exm"},
+                           {"stat", 1},
+                           {"name", "Gate"},
+                           {"exam", QJsonObject{{"preq", 1}, {"mark", 50}}}};
+    const QJsonObject lesson{{"_id", "e00000000000000000000002"},
+                             {"type", "vid"},
+                             {"stat", 1},
+                             {"name", "Behind"},
+                             {"cdn", QJsonArray{1, 0}},
+                             {"size", QJsonArray{1000, 0}}};
+    return {exam, lesson};
+}
+
 QByteArray compact(const QJsonValue& value)
 {
     return value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
@@ -264,6 +287,8 @@ private:
     CourseEntry queueLesson(Win& win);
     // The download list's requests (the streaming fetch asks with "bytes" first).
     QJsonArray listRequests();
+    // The viewing reports the service received.
+    QJsonArray viewingRecords();
 
     TestData* data = nullptr;
     Settings* settings = nullptr;
@@ -593,22 +618,11 @@ void TestSync::userRecordAfterARefresh()
 void TestSync::passedExamWhoseResultIsQueuedStaysPassed()
 {
     const QByteArray examId = QByteArray::fromHex("e00000000000000000000001");
-    const QJsonObject exam{{"_id", "e00000000000000000000001"},
-                           {"type", "exm"},
-                           {"stat", 1},
-                           {"name", "Gate"},
-                           {"exam", QJsonObject{{"preq", 1}, {"mark", 50}}}};
-    const QJsonObject lesson{{"_id", "e00000000000000000000002"},
-                             {"type", "vid"},
-                             {"stat", 1},
-                             {"name", "Behind"},
-                             {"cdn", QJsonArray{1, 0}},
-                             {"size", QJsonArray{1000, 0}}};
     // Passed here; the result has not reached the service, which still lists no pass.
     startService({{"refresh_crs", "never"},
                   {"refresh_lcn", QJsonObject{{"exams", QJsonArray()}}},
                   {"upload_status", 503}});
-    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{exam, lesson}), serviceStamp));
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(examAndGatedLesson()), serviceStamp));
     const QJsonObject passed{{"exams", QJsonArray{"e00000000000000000000001"}}};
     QVERIFY(UserRecords::Store(lid, passed));
     const UploadRecords::Built result =
@@ -891,19 +905,8 @@ void TestSync::leavingDuringThePictureFetchKeepsEachCourseItsOwn()
 
 void TestSync::entryBehindAnExamNotPassedIsRefused()
 {
-    const QJsonObject exam{{"_id", "e00000000000000000000001"},
-                           {"type", "exm"},
-                           {"stat", 1},
-                           {"name", "Gate"},
-                           {"exam", QJsonObject{{"preq", 1}, {"mark", 50}}}};
-    const QJsonObject lesson{{"_id", "e00000000000000000000002"},
-                             {"type", "vid"},
-                             {"stat", 1},
-                             {"name", "Behind"},
-                             {"cdn", QJsonArray{1, 0}},
-                             {"size", QJsonArray{1000, 0}}};
     startService({{"refresh_crs", "never"}, {"refresh_lcn", QJsonObject{{"exams", QJsonArray()}}}});
-    QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{exam, lesson}), serviceStamp));
+    QVERIFY(addCourse(cid, courseFolder, "{}", compact(examAndGatedLesson()), serviceStamp));
     Win win;
     open(win);
     const CourseContents& contents = win.Side()->Contents()->Contents();
@@ -945,17 +948,6 @@ void TestSync::watchedRangesReachTheServiceAlsoAfterAnOfflineSession()
                              {"size", QJsonArray{1000, 0}}};
     startService({{"refresh_crs", "never"}});
     QVERIFY(addCourse(cid, courseFolder, "{}", compact(QJsonArray{lesson}), serviceStamp));
-    const auto records = [this] {
-        QJsonArray found;
-        for (const QJsonValue& r : service->requests())
-            if (r.toObject().value("record").toObject().value("kind").toInt() == 110)
-                found << r.toObject().value("record");
-        return found;
-    };
-    const auto uploadRows = [] {
-        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM uploads"));
-        return q.next() ? q.value(0).toInt() : -1;
-    };
     // Position reports as a run sends them: to 12 s, a jump to 100 s, on to 130 s.
     const auto watch = [](Win& win) {
         for (int s = 0; s <= 12; ++s)
@@ -975,7 +967,7 @@ void TestSync::watchedRangesReachTheServiceAlsoAfterAnOfflineSession()
         win.StopEntry(false, false);
         QCOMPARE(readMeta(entry.id).toInt(), 130);
         // Offline: sent (the network layer may try a dropped POST again), never accepted, kept.
-        QTRY_VERIFY(!records().isEmpty());
+        QTRY_VERIFY(!viewingRecords().isEmpty());
         QTest::qWait(200);
         QCOMPARE(uploadRows(), 1);
 
@@ -984,17 +976,17 @@ void TestSync::watchedRangesReachTheServiceAlsoAfterAnOfflineSession()
         win.OpenEntry(entry);
         watch(win);
         QTest::qWait(300);
-        const int sent = records().size();
+        const int sent = viewingRecords().size();
         win.StopEntry(false, true);
         QCOMPARE(uploadRows(), 2);
         QTest::qWait(300);
-        QCOMPARE(records().size(), sent);
+        QCOMPARE(viewingRecords().size(), sent);
     }
     // The next start sends both and each accepted row goes.
     QVERIFY(service->configure({{"upload_drop", QJsonValue::Null}}));
     Win again;
     QTRY_COMPARE(uploadRows(), 0);
-    const QJsonArray got = records();
+    const QJsonArray got = viewingRecords();
     QVERIFY(got.size() >= 3);
     for (const QJsonValue& record : got) {
         QCOMPARE(record.toObject().value("entry").toString(), QStringLiteral("f00000000000000000000001"));
@@ -1007,17 +999,6 @@ void TestSync::reportAtQuitWithTheDatabaseLockedReachesTheService()
 {
     QByteArray complete;
     QVERIFY(serveLesson(complete));
-    const auto records = [this] {
-        QJsonArray found;
-        for (const QJsonValue& r : service->requests())
-            if (r.toObject().value("record").toObject().value("kind").toInt() == 110)
-                found << r.toObject().value("record");
-        return found;
-    };
-    const auto uploadRows = [] {
-        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM uploads"));
-        return q.next() ? q.value(0).toInt() : -1;
-    };
     {
         Win win;
         win.show();
@@ -1035,18 +1016,18 @@ void TestSync::reportAtQuitWithTheDatabaseLockedReachesTheService()
         Dialogs::CloseAll();
         QVERIFY(lock.release());
         QCOMPARE(uploadRows(), 0);
-        QVERIFY(records().isEmpty());
+        QVERIFY(viewingRecords().isEmpty());
     }
     // The next start sends it, once, and keeps nothing afterwards.
     Win again;
-    QTRY_COMPARE(records().size(), 1);
-    const QJsonObject record = records().first().toObject();
+    QTRY_COMPARE(viewingRecords().size(), 1);
+    const QJsonObject record = viewingRecords().first().toObject();
     QCOMPARE(record.value("entry").toString(), QStringLiteral("f00000000000000000000005"));
     QCOMPARE(record.value("spans").toArray(), (QJsonArray{QJsonArray{0, 6}})); // in steps of 5 s
     QTRY_VERIFY(!QFile::exists(HeldUploads::FileName()));
     QCOMPARE(uploadRows(), 0);
     QTest::qWait(300);
-    QCOMPARE(records().size(), 1);
+    QCOMPARE(viewingRecords().size(), 1);
 }
 
 void TestSync::databaseLockedMidSessionLosesNothingStored()
@@ -1202,6 +1183,15 @@ CourseEntry TestSync::queueLesson(Win& win)
     emit win.Side()->Contents()->AddDownload(entry, 0);
     list->Window(23, 24);
     return entry;
+}
+
+QJsonArray TestSync::viewingRecords()
+{
+    QJsonArray found;
+    for (const QJsonValue& r : service->requests())
+        if (r.toObject().value("record").toObject().value("kind").toInt() == 110)
+            found << r.toObject().value("record");
+    return found;
 }
 
 QJsonArray TestSync::listRequests()

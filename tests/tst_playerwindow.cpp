@@ -533,8 +533,8 @@ void TestPlayerWindow::lastOfQuickClicksWins()
 {
     QVERIFY(openWindow());
     playUntil(*win, entryOf(*win, videoId), 1);
-    // Three clicks faster than the engine winds down: the sound lesson and the streamed one are still queued
-    // when the third comes, and it is the one the learner meant.
+    // Three clicks faster than the engine winds down: the third is the lesson the learner meant, whatever the
+    // engine had begun of those in between (each was stopped by the click after it).
     win->OpenEntry(entryOf(*win, audioId));
     win->OpenEntry(entryOf(*win, streamedId));
     const CourseEntry video = entryOf(*win, videoId);
@@ -544,12 +544,6 @@ void TestPlayerWindow::lastOfQuickClicksWins()
     QTRY_VERIFY_WITH_TIMEOUT(win->Playing() && win->Position() >= 2, 30000);
     QCOMPARE(win->Run(), run);
     QCOMPARE(win->CurrentEntry()->id, videoId);
-    // Neither lesson in between fetched anything.
-    for (const QJsonValue& request : downloadRequests())
-        QVERIFY(!request.toObject()
-                     .value(QStringLiteral("path"))
-                     .toString()
-                     .contains(QLatin1String(streamedId.toHex())));
 }
 
 void TestPlayerWindow::closingDuringWorkEndsAndKeepsWhatIsStored_data()

@@ -2,6 +2,7 @@
 
 #include "app/Access.h"
 #include "app/Service.h"
+#include "library/CourseDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,9 +55,10 @@ qint64 Stamp(const QJsonValue& sec, qint64 nowMs)
 
 Reply ReadReply(const QByteArray& body, qint64 nowMs)
 {
-    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonObject answer = document.object();
     Reply reply;
-    reply.readable = QJsonDocument::fromJson(body).isObject();
+    reply.readable = document.isObject();
     reply.stamp = Stamp(answer.value(QLatin1String("sec")), nowMs);
     // Documents from anything but an object would wipe the stored ones with nothing.
     const QJsonValue crs = answer.value(QLatin1String("crs"));
@@ -75,16 +77,16 @@ QJsonObject UserRecordAfter(const QJsonObject& stored, const Reply& reply,
     if (!reply.readable) return stored;
     QJsonObject record = reply.user;
     QJsonArray exams = record.value(QLatin1String("exams")).toArray();
+    // By identifier, not by text: the service may write the digits in the other case.
     const auto listed = [&exams](const QByteArray& id) {
         for (const QJsonValue& exam : exams)
-            if (QByteArray::fromHex(exam.toString().toLatin1()) == id) return true;
+            if (CourseDocument::readId(exam) == id) return true;
         return false;
     };
     bool kept = false;
     for (const QJsonValue& exam : stored.value(QLatin1String("exams")).toArray()) {
-        const QString text = exam.toString();
-        const QByteArray id = QByteArray::fromHex(text.toLatin1());
-        if (text.size() != 2 * 12 || !queuedResults.contains(id) || listed(id)) continue;
+        const QByteArray id = CourseDocument::readId(exam);
+        if (id.isEmpty() || !queuedResults.contains(id) || listed(id)) continue;
         exams.append(exam);
         kept = true;
     }

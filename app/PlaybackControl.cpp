@@ -3,8 +3,6 @@
 #include "engine/Decoder.h"
 #include "store/MetaStore.h"
 
-#include <algorithm>
-
 PlaybackControl::PlaybackControl(Decoder& decoder, QObject* parent) : QObject(parent), engine(decoder) {}
 
 int PlaybackControl::Open(const CourseEntry& media, const CoursePlace& course, const RunSettings& settings)
@@ -48,7 +46,7 @@ void PlaybackControl::Position(int seconds, bool seeked)
 
 void PlaybackControl::Playable(int seconds)
 {
-    if (open) playable = std::max(playable, seconds);
+    if (open) playable = seconds;
 }
 
 void PlaybackControl::closeRange()

@@ -9,6 +9,8 @@
 
 namespace {
 constexpr char recordVersion = 1;
+// The kind and version bytes that open every record, before the access field.
+constexpr int kindAndVersionBytes = 2;
 // Each span boundary counts units of this many seconds.
 constexpr double spanUnitSeconds = 5;
 constexpr int spanBytes = 4;
@@ -109,9 +111,9 @@ Built ExamResultPayload(const QByteArray& examId, int correct, const QVector<Ans
 
 QByteArray ResultExam(const QByteArray& body, const QByteArray& lid)
 {
-    const int lidAt = 2 + Access::BodyField().size();
+    const int lidAt = kindAndVersionBytes + Access::BodyField().size();
     const int examAt = lidAt + 2 * idLength;
-    if (body.size() < examAt + idLength + 1 || quint8(body.at(0)) != examResultKind ||
+    if (body.size() < examAt + resultHeadBytes || quint8(body.at(0)) != examResultKind ||
         body.mid(lidAt, idLength) != lid)
         return {};
     return body.mid(examAt, idLength);

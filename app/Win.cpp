@@ -231,7 +231,7 @@ void Win::connectEngine()
         [this, mine](const RunId& id, int t) {
             if (!mine(id)) return;
             playback->Playable(t);
-            main->Foot()->SeekBar()->SetPlayable(playback->PlayableExtent());
+            main->Foot()->SeekBar()->SetPlayable(t);
         },
         Qt::QueuedConnection);
     connect(

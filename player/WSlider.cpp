@@ -92,14 +92,8 @@ WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent) : QSlider
 
 void WSlider::SetPlayable(int seconds)
 {
-    playableSeconds = seconds;
+    playable = maximum() == 0 ? 0.0 : double(seconds) / maximum();
     update();
-}
-
-double WSlider::Playable() const
-{
-    if (playableSeconds < 0) return 1.0;
-    return maximum() == 0 ? 0.0 : double(playableSeconds) / maximum();
 }
 
 void WSlider::SetChapters(const Chapters& list)
@@ -135,7 +129,7 @@ bool WSlider::event(QEvent* event)
 
 void WSlider::mousePressEvent(QMouseEvent* event)
 {
-    if (!pressReachesPlayable(width(), Playable(), event->localPos().x())) return;
+    if (!pressReachesPlayable(width(), playable, event->localPos().x())) return;
     // Qt sets the value at an absolute press before it marks the handle held.
     inMouseEvent = true;
     QSlider::mousePressEvent(event);
@@ -153,7 +147,7 @@ void WSlider::mouseReleaseEvent(QMouseEvent* event)
 
 void WSlider::mouseMoveEvent(QMouseEvent* event)
 {
-    const double x = dragXWithinPlayable(width(), Playable(), event->localPos().x());
+    const double x = dragXWithinPlayable(width(), playable, event->localPos().x());
     if (x == event->localPos().x()) {
         QSlider::mouseMoveEvent(event);
         return;
@@ -167,7 +161,7 @@ void WSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int top = height() / 2 - 1;
-    for (const SliderFill& fill : sliderFills(width(), maximum(), chapterStarts(), Playable(), value())) {
+    for (const SliderFill& fill : sliderFills(width(), maximum(), chapterStarts(), playable, value())) {
         const QColor& colour = fill.layer == SliderFill::Background ? backgroundColour
                                : fill.layer == SliderFill::Playable ? playableColour
                                                                     : playedColour;

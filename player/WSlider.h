@@ -55,10 +55,8 @@ public:
 
     WSlider(int minimum, int maximum, int value, QWidget* parent = nullptr);
 
-    // The playable extent is kept in seconds and read against the maximum of the moment, so an extent
-    // reported before the entry's duration is set still holds once it is.
     void SetPlayable(int seconds);
-    double Playable() const;
+    double Playable() const { return playable; }
     void SetChapters(const Chapters& list);
     const Chapters& ChapterList() const { return chapters; }
 
@@ -82,6 +80,6 @@ private:
     QVector<int> chapterStarts() const;
 
     Chapters chapters;
-    int playableSeconds = -1; // all of it, until an extent is set
+    double playable = 1.0;
     bool inMouseEvent = false;
 };

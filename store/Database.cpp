@@ -104,11 +104,9 @@ void Database::migrate(const QString& folder)
         // The old file is put aside only once every row it holds is here: a row that cannot be read or
         // written (the file locked by another program, a full drive, a refusing trigger) takes the whole
         // write back and keeps the file for the next start.
-        if (!copyCourses(old)) {
-            old.close();
-            return;
-        }
+        const bool copied = copyCourses(old);
         old.close();
+        if (!copied) return;
     }
     // When the rename fails the next start migrates again; the inserts then change nothing.
     QFile::rename(oldPath, QDir(folder).filePath(BackupName(QDateTime::currentDateTime())));

@@ -282,7 +282,9 @@ private:
     // Serves a course of the test package with empty documents.
     void serveCourse(const QByteArray& course);
     // A course whose one lesson (a real clip) the hosts serve slowly; complete is its whole stored file.
+    // queuedFile is where it is stored.
     bool serveLesson(QByteArray& complete);
+    QString queuedFile() const;
     // The course open in win, its lesson queued on the download list inside an open window.
     CourseEntry queueLesson(Win& win);
     // The download list's requests (the streaming fetch asks with "bytes" first).
@@ -1174,6 +1176,11 @@ bool TestSync::serveLesson(QByteArray& complete)
            QDir().mkpath(courseFolder);
 }
 
+QString TestSync::queuedFile() const
+{
+    return courseFolder + QStringLiteral("/f00000000000000000000005.orvo");
+}
+
 CourseEntry TestSync::queueLesson(Win& win)
 {
     open(win);
@@ -1212,7 +1219,7 @@ void TestSync::queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens()
     SDownloads* list = win.Side()->Downloads();
     QCOMPARE(list->Entries().size(), 1);
     QCOMPARE(list->Entries().first()->mid, entry.id);
-    const QString file = courseFolder + QStringLiteral("/f00000000000000000000005.orvo");
+    const QString file = queuedFile();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
     QVERIFY(list->Worker()->busy);
 
@@ -1230,9 +1237,7 @@ void TestSync::queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens()
     // The list continues whatever the engine appended, and the file ends whole.
     QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));
     QTRY_VERIFY_WITH_TIMEOUT(list->Entries().isEmpty(), 30000);
-    QFile fetched(file);
-    QVERIFY(fetched.open(QIODevice::ReadOnly));
-    QCOMPARE(fetched.readAll(), complete);
+    QCOMPARE(readFile(file), complete);
     QVERIFY(listRequests().size() >= 2);
 }
 
@@ -1244,7 +1249,7 @@ void TestSync::userPauseAndTheLessonsHoldAreApart()
     const CourseEntry entry = queueLesson(win);
     QVERIFY(!entry.id.isEmpty());
     SDownloads* list = win.Side()->Downloads();
-    const QString file = courseFolder + QStringLiteral("/f00000000000000000000005.orvo");
+    const QString file = queuedFile();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
 
     // The user pauses the list; a lesson played and stopped meanwhile leaves it paused.
@@ -1277,9 +1282,7 @@ void TestSync::userPauseAndTheLessonsHoldAreApart()
     QTRY_VERIFY(!closed.isEmpty() && closed.last().first().value<RunId>().number == run);
     QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));
     QTRY_VERIFY_WITH_TIMEOUT(list->Entries().isEmpty(), 30000);
-    QFile fetched(file);
-    QVERIFY(fetched.open(QIODevice::ReadOnly));
-    QCOMPARE(fetched.readAll(), complete);
+    QCOMPARE(readFile(file), complete);
 }
 
 void TestSync::deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone()
@@ -1290,7 +1293,7 @@ void TestSync::deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone()
     const CourseEntry entry = queueLesson(win);
     QVERIFY(!entry.id.isEmpty());
     SDownloads* list = win.Side()->Downloads();
-    const QString file = courseFolder + QStringLiteral("/f00000000000000000000005.orvo");
+    const QString file = queuedFile();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
     win.OpenEntry(entry);
     const int run = win.Run();
@@ -1308,9 +1311,7 @@ void TestSync::deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone()
     const QJsonArray asked = listRequests();
     QCOMPARE(asked.last().toObject().value("query").toObject().value("bytes").toArray().first().toString(),
              QStringLiteral("0"));
-    QFile fetched(file);
-    QVERIFY(fetched.open(QIODevice::ReadOnly));
-    QCOMPARE(fetched.readAll(), complete);
+    QCOMPARE(readFile(file), complete);
 }
 
 void TestSync::clickedLessonPlaysWithItsChapters()

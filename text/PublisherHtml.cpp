@@ -27,18 +27,14 @@ class Probe : public QTextDocument
 public:
     explicit Probe(const QString& folder) : pictures(folder) {}
 
-    bool allowed(const QString& address) const
-    {
-        return !TextRules::localPicture(QUrl(address), pictures).isEmpty();
-    }
+    bool allowed(const QUrl& address) const { return !TextRules::localPicture(address, pictures).isEmpty(); }
 
     bool refused = false;
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
-        if (type != QTextDocument::ImageResource || TextRules::localPicture(name, pictures).isEmpty())
-            refused = true;
+        if (type != QTextDocument::ImageResource || !allowed(name)) refused = true;
         // Never a missing resource: the picture drawing would look for that on the disk itself.
         if (type == QTextDocument::ImageResource) return placeholder();
         return QStringLiteral(" ");
@@ -59,7 +55,7 @@ private:
 bool clearBackground(QTextFormat& format, const Probe& probe)
 {
     if (!format.hasProperty(QTextFormat::BackgroundImageUrl)) return false;
-    if (probe.allowed(format.stringProperty(QTextFormat::BackgroundImageUrl))) return false;
+    if (probe.allowed(QUrl(format.stringProperty(QTextFormat::BackgroundImageUrl)))) return false;
     format.clearProperty(QTextFormat::BackgroundImageUrl);
     return true;
 }
@@ -100,7 +96,7 @@ QString Safe(const QString& html, const QString& picturesFolder)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() && !document.allowed(format.toImageFormat().name())) {
+            if (format.isImageFormat() && !document.allowed(QUrl(format.toImageFormat().name()))) {
                 for (int i = 0; i < fragment.length(); ++i)
                     refusedPictures.append(fragment.position() + i);
             }

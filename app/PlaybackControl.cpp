@@ -1,9 +1,27 @@
 #include "app/PlaybackControl.h"
 
+#include "app/Access.h"
 #include "engine/Decoder.h"
+#include "library/CourseDocument.h"
 #include "store/MetaStore.h"
 
 PlaybackControl::PlaybackControl(Decoder& decoder, QObject* parent) : QObject(parent), engine(decoder) {}
+
+RunJob PlaybackControl::JobFor(const CourseEntry& entry, const CoursePlace& course, const RunSettings& settings)
+{
+    const int variant = CourseDocument::variant(settings.vlow, entry.sizes[1]);
+    RunJob job;
+    job.entry = entry.id;
+    job.lid = course.lid;
+    job.folder = course.folder;
+    job.fileName = CourseDocument::mediaFileName(entry.id, variant);
+    job.mediaSize = entry.sizes[variant];
+    job.mask = entry.masks[variant];
+    job.prefix = Access::DownloadPrefix(course.lid, course.cid);
+    job.resume = settings.pcont ? MetaStore::Position(entry.id) : 0;
+    job.settings = settings;
+    return job;
+}
 
 int PlaybackControl::Open(const CourseEntry& media, const CoursePlace& course, const RunSettings& settings)
 {
@@ -13,7 +31,7 @@ int PlaybackControl::Open(const CourseEntry& media, const CoursePlace& course, c
     rangeStart = 0;
     playable = 0;
     ranges.clear();
-    run = engine.Open(entry, course, settings);
+    run = engine.Open(JobFor(entry, course, settings));
     return run;
 }
 

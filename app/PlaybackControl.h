@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WatchedRanges.h"
+#include "engine/RunJob.h"
 #include "library/CourseContents.h"
 #include "library/CoursePlace.h"
 
@@ -8,7 +9,6 @@
 #include <QObject>
 
 class Decoder;
-struct RunSettings;
 
 // The window's part in playing a lesson: opens a media entry on the engine, follows the run's position
 // reports, keeps the watched ranges and, when the entry stops, stores its position and gives back its
@@ -18,6 +18,10 @@ class PlaybackControl : public QObject
     Q_OBJECT
 public:
     explicit PlaybackControl(Decoder& engine, QObject* parent = nullptr);
+
+    // The engine's job for a media entry of the course: the variant the settings prefer, its file and hosts,
+    // and the stored position when playback continues where it stopped.
+    static RunJob JobFor(const CourseEntry& entry, const CoursePlace& course, const RunSettings& settings);
 
     // Opens a media entry of the course; returns the run number its signals will carry.
     int Open(const CourseEntry& entry, const CoursePlace& course, const RunSettings& settings);

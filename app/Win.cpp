@@ -738,7 +738,7 @@ void Win::OpenEntry(const CourseEntry& entry)
     hasCurrent = true;
     side->Contents()->Select(entry.id);
     if (media) {
-        RunSettings settings = RunSettings::From(Settings::get());
+        RunSettings settings = Settings::get().ForRun();
         settings.vgpu = main->GpuSurface();
         playback->Open(entry, place, settings);
     } else if (entry.kind == CourseEntry::Text) {

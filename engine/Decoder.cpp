@@ -1,13 +1,9 @@
 #include "engine/Decoder.h"
 
-#include "app/Access.h"
 #include "engine/Downloader.h"
 #include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "engine/Player.h"
-#include "library/CourseContents.h"
-#include "library/CourseDocument.h"
-#include "store/MetaStore.h"
 
 #include <QFileInfo>
 
@@ -68,18 +64,11 @@ Decoder::~Decoder()
     delete player;
 }
 
-int Decoder::Open(const CourseEntry& entry, const CoursePlace& course, const RunSettings& runSettings)
+int Decoder::Open(const RunJob& work)
 {
     ++pendingOpens;
     const int number = ++newestRun;
-    const Job job{{entry.id, number},
-                  course.lid,
-                  course.folder,
-                  {entry.sizes[0], entry.sizes[1]},
-                  {entry.masks[0], entry.masks[1]},
-                  Access::DownloadPrefix(course.lid, course.cid),
-                  runSettings,
-                  runSettings.pcont ? MetaStore::Position(entry.id) : 0};
+    const Job job{{work.entry, number}, work};
     HandOver::Queue(this, [this, job] {
         Run(job);
         --pendingOpens;
@@ -193,7 +182,7 @@ void Decoder::Run(const Job& job)
     duration = -1;
     kept.reset();
     current = job.id;
-    settings = job.settings;
+    settings = job.work.settings;
     HandOver::Emit(this, &Decoder::Playing, current, -1, false);
 
     std::optional<EX> failure;
@@ -205,7 +194,7 @@ void Decoder::Run(const Job& job)
         opened = true;
         // The resume seek is set before the window hears of the run, and only when no seek of the window
         // was taken meanwhile: the later request wins.
-        const int start = PlaybackRules::resumeStart(job.resume, PlayableExtent(), duration);
+        const int start = PlaybackRules::resumeStart(job.work.resume, PlayableExtent(), duration);
         if (start != 0) RequestSeek(start, 0);
         HandOver::Emit(this, &Decoder::Started, current, videoCodec ? videoCodec->width : 0,
                        videoCodec ? videoCodec->height : 0);
@@ -222,11 +211,10 @@ void Decoder::Run(const Job& job)
 
 void Decoder::OpenFile(const Job& job)
 {
-    const int variant = CourseDocument::variant(settings.vlow, job.sizes[1]);
-    mediaSize = job.sizes[variant];
-    const QString name = CourseDocument::mediaFileName(job.id.entry, variant);
+    mediaSize = job.work.mediaSize;
+    const QString& name = job.work.fileName;
 
-    file.setFileName(QDir(job.folder).filePath(name));
+    file.setFileName(QDir(job.work.folder).filePath(name));
     // Unbuffered: the Downloader appends through the same object, and a read-ahead buffer would hide it.
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         const int refused = int(file.error());
@@ -237,8 +225,8 @@ void Decoder::OpenFile(const Job& job)
     }
 
     // The Downloader is idle between runs: the previous run waited for it.
-    downloader->SetPrefix(job.prefix);
-    if (!downloader->Prepare(name, mediaSize, job.masks[variant])) {
+    downloader->SetPrefix(job.work.prefix);
+    if (!downloader->Prepare(name, mediaSize, job.work.mask)) {
         while (!downloader->ready) {
             if (stop || downloader->error != 0) throw EX(downloader->error, FileError());
             HandOver::Emit(this, &Decoder::Loading, current, 0, downloader->Message());
@@ -252,7 +240,7 @@ void Decoder::OpenFile(const Job& job)
         if (!file.seek(0)) throw EX(12, int(file.error()));
         header = file.read(MediaFile::longestHeader);
     }
-    const MediaFile::Header read = MediaFile::readHeader(header, job.lid, job.id.entry);
+    const MediaFile::Header read = MediaFile::readHeader(header, job.work.lid, job.id.entry);
     if (read.error != 0) throw EX(read.error, read.detail);
     headerKind = read.kind;
     headerLength = read.length;

@@ -4,8 +4,7 @@
 #include "engine/Graphs.h"
 #include "engine/PlaybackRules.h"
 #include "engine/RunId.h"
-#include "engine/RunSettings.h"
-#include "library/CoursePlace.h"
+#include "engine/RunJob.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -24,7 +23,6 @@ struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct AVStream;
-struct CourseEntry;
 class Downloader;
 class Player;
 // Pictures travel through queued signals as pointers; the engine owns them until the receiver frees them.
@@ -41,9 +39,9 @@ public:
     ~Decoder() override;
 
     // The operations are called from the user-interface thread.
-    // Queues a playback run of a media entry of the course with the settings as they are now, and returns
-    // the run's number; every signal of the run carries it with the entry's identifier.
-    int Open(const CourseEntry& entry, const CoursePlace& course, const RunSettings& settings);
+    // Queues a playback run of the job and returns the run's number; every signal of the run carries it with
+    // the entry's identifier.
+    int Open(const RunJob& job);
     void Stop(bool quit);
     // False when the request was not taken (a seek pending, no open streams, or past the playable extent).
     bool Seek(int seconds, int flags);
@@ -79,17 +77,11 @@ signals:
     void Closed(const RunId& run);
 
 private:
-    // What a run needs, copied on the user-interface thread when it is queued.
+    // A queued run: the caller's job with its number.
     struct Job
     {
         RunId id;
-        QByteArray lid;
-        QString folder;
-        qint64 sizes[2];
-        int masks[2];
-        QString prefix; // of the course on the download hosts
-        RunSettings settings;
-        int resume;
+        RunJob work;
     };
     void Run(const Job& job);
     void OpenFile(const Job& job);

@@ -2,11 +2,10 @@
 
 #include <QString>
 
-class Settings;
-
-// What a playback run reads of the user's preferences. The interface thread copies it at each Open, so no
+// What a playback run reads of the user's preferences. The interface thread copies it into each job, so no
 // engine thread reads the settings record while the settings page may be writing it; a change made during
-// a run reaches the engine only through its command fields (rate, volume, view size).
+// a run reaches the engine only through its command fields (rate, volume, view size). vlow and pcont are
+// read by the job's maker: they choose the file and the starting position.
 struct RunSettings
 {
     QString adevice = QStringLiteral("Default Output Device");
@@ -19,6 +18,4 @@ struct RunSettings
     bool vlow = false;
     bool vgpu = false;
     int vquality = 1;
-
-    static RunSettings From(const Settings& settings);
 };

@@ -29,6 +29,22 @@ Settings& Settings::get()
     return *current;
 }
 
+RunSettings Settings::ForRun() const
+{
+    RunSettings run;
+    run.adevice = adevice;
+    run.asample = asample;
+    run.arate = arate;
+    run.amono = amono;
+    run.aamp = aamp;
+    run.pcache = pcache;
+    run.pcont = pcont;
+    run.vlow = vlow;
+    run.vgpu = vgpu;
+    run.vquality = vquality;
+    return run;
+}
+
 int Settings::parseInt(const QByteArray& value)
 {
     bool ok = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RunSettings.h"
+
 #include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
@@ -24,6 +26,9 @@ public:
     void Save(const QString& key, const QByteArray& value);
     void SaveInt(const QString& key, int value);
     void SaveLanguage(const QString& name);
+
+    // The preferences a playback run reads, as they are now.
+    RunSettings ForRun() const;
 
     // Decimal text, 0 when it does not parse (the loading rule for int and bool keys).
     static int parseInt(const QByteArray& value);

@@ -1,6 +1,7 @@
 // Playback runs of the real engine on media made with FFmpeg, with sound through the audio server of
 // tools/session.sh and download hosts answered by the stand-in service.
 
+#include "app/PlaybackControl.h"
 #include "engine/Decoder.h"
 #include "engine/PictureHash.h"
 #include "library/CourseContents.h"
@@ -462,7 +463,7 @@ QString TestDecoder::filePath(const CourseEntry& entry) const
 
 int TestDecoder::open(const CourseEntry& entry)
 {
-    return engine->Open(entry, {packageId, courseId, courseFolder}, RunSettings::From(*settings));
+    return engine->Open(PlaybackControl::JobFor(entry, {packageId, courseId, courseFolder}, settings->ForRun()));
 }
 
 QJsonArray TestDecoder::downloads()

@@ -1,6 +1,7 @@
 // The window's part in playing a lesson: watched ranges, the stored position and the viewing report,
 // with the real engine and a real database.
 
+#include "BuildProfile.h"
 #include "app/PlaybackControl.h"
 #include "app/WatchedRanges.h"
 #include "engine/Decoder.h"
@@ -46,6 +47,8 @@ private slots:
     void init();
     void cleanup();
 
+    void jobForAnEntry_data();
+    void jobForAnEntry();
     void closedRanges_data();
     void closedRanges();
     void rangesFollowJumps_data();
@@ -80,6 +83,57 @@ void TestPlayback::cleanup()
     engine->Stop(true);
     engine.reset();
     folder.reset();
+}
+
+void TestPlayback::jobForAnEntry_data()
+{
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<bool>("pcont");
+    QTest::addColumn<qint64>("lowSize");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("resume");
+    QTest::newRow("normal variant, resuming") << false << true << qint64(500) << ".orvo" << qint64(9000) << 3 << 42;
+    QTest::newRow("low variant preferred and present") << true << true << qint64(500) << "L.orvo" << qint64(500) << 4
+                                                       << 42;
+    QTest::newRow("low variant preferred, none") << true << true << qint64(0) << ".orvo" << qint64(9000) << 3 << 42;
+    QTest::newRow("resuming switched off") << false << false << qint64(500) << ".orvo" << qint64(9000) << 3 << 0;
+}
+
+void TestPlayback::jobForAnEntry()
+{
+    QFETCH(bool, vlow);
+    QFETCH(bool, pcont);
+    QFETCH(qint64, lowSize);
+    CourseEntry entry;
+    entry.id = TestMedia::Identifier(302);
+    entry.sizes[0] = 9000;
+    entry.sizes[1] = lowSize;
+    entry.masks[0] = 3;
+    entry.masks[1] = 4;
+    QVERIFY(MetaStore::SetPosition(entry.id, 42));
+    RunSettings run = settings->ForRun();
+    run.vlow = vlow;
+    run.pcont = pcont;
+    run.aamp = 7;
+
+    const RunJob job = PlaybackControl::JobFor(entry, {packageId, courseId, folder->path()}, run);
+    QFETCH(QString, suffix);
+    QFETCH(qint64, size);
+    QFETCH(int, mask);
+    QFETCH(int, resume);
+    QCOMPARE(job.entry, entry.id);
+    QCOMPARE(job.lid, packageId);
+    QCOMPARE(job.folder, folder->path());
+    QCOMPARE(job.fileName, QString::fromLatin1(entry.id.toHex()) + suffix);
+    QCOMPARE(job.mediaSize, size);
+    QCOMPARE(job.mask, mask);
+    QCOMPARE(job.resume, resume);
+    QCOMPARE(job.settings.aamp, 7);
+    QCOMPARE(job.prefix, QStringLiteral(".velmora.test/") + QLatin1String(packageId.toHex()) + QLatin1Char('/') +
+                             QLatin1String(Profile::BuildId) + QLatin1Char('/') + QLatin1String(courseId.toHex()) +
+                             QLatin1Char('/'));
 }
 
 void TestPlayback::closedRanges_data()
@@ -143,7 +197,7 @@ void TestPlayback::rangesFollowJumps()
     entry.id = TestMedia::Identifier(300);
     entry.sizes[0] = 1000;
     entry.masks[0] = 1;
-    QVERIFY(control->Open(entry, {packageId, courseId, folder->path()}, RunSettings::From(*settings)) > 0);
+    QVERIFY(control->Open(entry, {packageId, courseId, folder->path()}, settings->ForRun()) > 0);
     for (const auto& [seconds, seeked] : reports)
         control->Position(seconds, seeked);
     const QByteArray report = control->Stop(false);
@@ -159,13 +213,13 @@ void TestPlayback::stopStoresThePositionEvenWithoutReport()
 {
     CourseEntry entry;
     entry.id = TestMedia::Identifier(301);
-    control->Open(entry, {packageId, courseId, folder->path()}, RunSettings::From(*settings));
+    control->Open(entry, {packageId, courseId, folder->path()}, settings->ForRun());
     for (int s = 0; s <= 4; ++s)
         control->Position(s, false);
     QVERIFY(control->Stop(false).isEmpty());
     QCOMPARE(MetaStore::Position(entry.id), 4);
     // The next opening starts afresh: no range of the previous one is carried over.
-    control->Open(entry, {packageId, courseId, folder->path()}, RunSettings::From(*settings));
+    control->Open(entry, {packageId, courseId, folder->path()}, settings->ForRun());
     QVERIFY(control->Ranges().isEmpty());
     QCOMPARE(control->CurrentPosition(), 0);
 }

@@ -1,5 +1,4 @@
 #include "engine/Player.h"
-#include "engine/RunSettings.h"
 #include "store/Settings.h"
 #include "support/SoundTestMain.h"
 #include "support/TestData.h"
@@ -186,7 +185,7 @@ Player::Output outputOn(const QString& adevice)
     QElapsedTimer t;
     t.start();
     do {
-        out = Player::Choose(RunSettings::From(settings));
+        out = Player::Choose(settings.ForRun());
         if (out.device.deviceName() == adevice) break;
         QTest::qWait(50);
     } while (t.elapsed() < 5000);
@@ -464,7 +463,7 @@ void TestPlayer::choiceUsesTheNamedDeviceOrFallsBackToTheDefault()
         Settings stored;
         stored.Save(QStringLiteral("adevice"), QByteArrayLiteral("ci_out"));
     }
-    Player::Output out = Player::Choose(RunSettings::From(Settings()));
+    Player::Output out = Player::Choose(Settings().ForRun());
     QCOMPARE(out.device.deviceName(), QStringLiteral("ci_out"));
     // The private sink prefers 48000 Hz, two channels, signed 16 bits.
     QCOMPARE(out.format.sampleRate(), 48000);
@@ -479,7 +478,7 @@ void TestPlayer::choiceUsesTheNamedDeviceOrFallsBackToTheDefault()
         stored.SaveInt(QStringLiteral("arate"), 44100);
         stored.Save(QStringLiteral("asample"), QByteArrayLiteral("Float"));
     }
-    out = Player::Choose(RunSettings::From(Settings()));
+    out = Player::Choose(Settings().ForRun());
     QCOMPARE(out.device.deviceName(), QAudioDeviceInfo::defaultOutputDevice().deviceName());
     QCOMPARE(out.format.channelCount(), 1);
     QCOMPARE(out.format.sampleRate(), 44100);
@@ -497,7 +496,7 @@ void TestPlayer::soundPlaysInRealTimeAndPicturesFollowTheirSound()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(RunSettings::From(settings));
+    const Player::Output out = Player::Choose(settings.ForRun());
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -555,7 +554,7 @@ void TestPlayer::queueHoldsThirtyOneFramesAndHaltFreesTheProducer()
     QFETCH(QString, frames);
     QFETCH(int, held);
     Settings settings;
-    const Player::Output out = Player::Choose(RunSettings::From(settings));
+    const Player::Output out = Player::Choose(settings.ForRun());
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -593,7 +592,7 @@ void TestPlayer::pauseStopsTakingFramesAndLongPauseIsNoError()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(RunSettings::From(settings));
+    const Player::Output out = Player::Choose(settings.ForRun());
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -638,7 +637,7 @@ void TestPlayer::seekWhilePausedShowsTheNewPictureAndStaysPaused()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(RunSettings::From(settings));
+    const Player::Output out = Player::Choose(settings.ForRun());
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;
@@ -770,7 +769,7 @@ void TestPlayer::deviceLostWhilePlayingIsAnAudioError()
 {
     REQUIRE_AUDIO();
     Settings settings;
-    const Player::Output out = Player::Choose(RunSettings::From(settings));
+    const Player::Output out = Player::Choose(settings.ForRun());
     std::atomic<bool> engineStop{false};
     Player player(engineStop);
     Released released;

@@ -1,11 +1,11 @@
 #include "BuildProfile.h"
+#include "app/PlaybackControl.h"
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "app/WinInput.h"
 #include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
-#include "engine/RunSettings.h"
 #include "library/CourseContents.h"
 #include "library/CoursePlace.h"
 #include "library/SCourses.h"
@@ -564,7 +564,7 @@ void TestWin::startRun(Win& win)
     QObject receiver;
     connect(win.Engine(), &Decoder::Started, &receiver, [&started] { started = true; });
     connect(win.Engine(), &Decoder::Error, &receiver, [&failed] { failed = true; });
-    win.Engine()->Open(entry, {lid, TestMedia::Identifier(3), folder}, RunSettings::From(*settings));
+    win.Engine()->Open(PlaybackControl::JobFor(entry, {lid, TestMedia::Identifier(3), folder}, settings->ForRun()));
     QTRY_VERIFY(started || failed);
     QVERIFY(!failed);
 }

@@ -2,12 +2,10 @@
 // of the engine as one JSON line: {"t": <ms since Open>, "signal": "<name>", "args": [...]}.
 // Exit status 0 after a clean stop, 1 after an Error (the last line), 2 for bad options.
 
+#include "app/Access.h"
 #include "engine/Decoder.h"
 #include "engine/PictureHash.h"
-#include "library/CourseContents.h"
-#include "store/Database.h"
-#include "store/MetaStore.h"
-#include "store/Settings.h"
+#include "library/CourseDocument.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 
@@ -23,6 +20,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -100,7 +98,7 @@ int main(int argc, char* argv[])
          QStringLiteral("T")},
         {QStringLiteral("hashes"),
          QStringLiteral("Add the MD5 of each picture's visible bytes to its Paint line (CPU path).")},
-        {QStringLiteral("resume"), QStringLiteral("Stored resume position of the entry in seconds."),
+        {QStringLiteral("resume"), QStringLiteral("Position to resume the entry at, in seconds."),
          QStringLiteral("S")},
         {QStringLiteral("pause"),
          QStringLiteral("Pause as soon as the streams are open (the fetch goes on).")},
@@ -149,24 +147,20 @@ int main(int argc, char* argv[])
     const QDir folder(options.value(QStringLiteral("folder")));
     if (!folder.exists()) return fail(QStringLiteral("no such folder: %1").arg(folder.path()));
 
-    // A database of its own: the resume row goes there, the user's is never touched.
-    QTemporaryDir data;
-    if (!data.isValid()) return fail(QStringLiteral("no temporary folder"));
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    if (!Database::Open()) return fail(QStringLiteral("cannot create the temporary database"));
-    Settings settings;
-    settings.vlow = options.isSet(QStringLiteral("low"));
-    settings.vgpu = options.isSet(QStringLiteral("gpu"));
-    settings.pcont = resume >= 0;
-    if (resume >= 0 && !MetaStore::SetPosition(id, resume))
-        return fail(QStringLiteral("cannot store the resume position"));
-
-    CourseEntry entry;
-    entry.id = id;
-    entry.sizes[0] = size;
-    entry.sizes[1] = lowSize;
-    entry.masks[0] = mask;
-    entry.masks[1] = lowMask;
+    // The job as the player makes it for an entry: the variant preferred, its file, hosts and start.
+    RunJob job;
+    job.settings.vlow = options.isSet(QStringLiteral("low"));
+    job.settings.vgpu = options.isSet(QStringLiteral("gpu"));
+    job.settings.pcont = resume >= 0;
+    const int variant = CourseDocument::variant(job.settings.vlow, lowSize);
+    job.entry = id;
+    job.lid = lid;
+    job.folder = folder.absolutePath();
+    job.fileName = CourseDocument::mediaFileName(id, variant);
+    job.mediaSize = variant == 1 ? lowSize : size;
+    job.mask = variant == 1 ? lowMask : mask;
+    job.prefix = Access::DownloadPrefix(lid, cid);
+    job.resume = std::max(resume, 0);
 
     qRegisterMetaType<AVFrame*>("AVFrame*");
     auto* engine = new Decoder;
@@ -242,7 +236,7 @@ int main(int argc, char* argv[])
     engine->SetRate(rate);
     engine->SetGain(gain);
     clock_.start();
-    engine->Open(entry, {lid, cid, folder.absolutePath()}, RunSettings::From(settings));
+    engine->Open(job);
     app.exec();
     engine->Stop(true);
     delete engine;

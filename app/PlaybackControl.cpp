@@ -1,13 +1,24 @@
 #include "app/PlaybackControl.h"
 
 #include "app/Access.h"
+#include "downloads/DownloadQueue.h"
 #include "engine/Decoder.h"
 #include "library/CourseDocument.h"
 #include "store/MetaStore.h"
 
-PlaybackControl::PlaybackControl(Decoder& decoder, QObject* parent) : QObject(parent), engine(decoder) {}
+PlaybackControl::PlaybackControl(Decoder& decoder, DownloadQueue* downloads, QObject* parent)
+    : QObject(parent), engine(decoder), list(downloads)
+{
+    // Each run on a file the list was kept off ends with the engine closing it; runs opened elsewhere are
+    // not counted there and change nothing.
+    if (list)
+        connect(
+            &engine, &Decoder::Closed, this, [this](const RunId& id) { list->FileClosed(id.entry); },
+            Qt::QueuedConnection);
+}
 
-RunJob PlaybackControl::JobFor(const CourseEntry& entry, const CoursePlace& course, const RunSettings& settings)
+RunJob PlaybackControl::JobFor(const CourseEntry& entry, const CoursePlace& course,
+                               const RunSettings& settings)
 {
     const int variant = CourseDocument::variant(settings.vlow, entry.sizes[1]);
     RunJob job;
@@ -31,7 +42,19 @@ int PlaybackControl::Open(const CourseEntry& media, const CoursePlace& course, c
     rangeStart = 0;
     playable = 0;
     ranges.clear();
-    run = engine.Open(JobFor(entry, course, settings));
+    run = 0;
+    const int serial = ++opens;
+    const RunJob job = JobFor(entry, course, settings);
+    const auto start = [this, serial, job] {
+        if (serial == opens)
+            run = engine.Open(job);
+        else if (list)
+            list->FileClosed(job.entry); // stopped first: the engine never had the file
+    };
+    if (list)
+        list->HoldForPlayback(entry.id, this, start);
+    else
+        start();
     return run;
 }
 
@@ -48,7 +71,9 @@ QByteArray PlaybackControl::Stop(bool closing)
         open = false;
     }
     run = 0;
+    ++opens;
     engine.Stop(closing);
+    if (list && !closing) list->ReleasePlayback();
     return report;
 }
 

@@ -1,15 +1,18 @@
 #include "app/Win.h"
 
 #include "app/Access.h"
+#include "app/FileDeletions.h"
 #include "app/PlaybackControl.h"
 #include "app/Service.h"
 #include "app/Shared.h"
 #include "app/UploadQueue.h"
+#include "app/VersionCheck.h"
 #include "app/WinInput.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
+#include "exam/ExamGate.h"
 #include "exam/MExam.h"
-#include "library/CourseDocument.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
@@ -35,13 +38,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QScreen>
 #include <QSizeGrip>
@@ -103,8 +104,8 @@ Win::Win() : QFrame(nullptr)
     // that arrives at once finds the engine there.
     engine = new Decoder;
     opening = new CourseOpening(network, this);
-    playback = new PlaybackControl(*engine, this);
     uploads = new UploadQueue(network, this);
+    version = new VersionCheck(network, this);
 
     grid = new QGridLayout(this);
     grid->setSpacing(1);
@@ -113,13 +114,15 @@ Win::Win() : QFrame(nullptr)
     grid->addWidget(main, 0, 0);
     side = new WSide(this);
     side->Init();
+    DownloadQueue* downloads = side->Downloads()->Queue();
+    playback = new PlaybackControl(*engine, downloads, this);
+    deletions = new FileDeletions(*engine, downloads, this);
     applyLayout();
     grip = new QSizeGrip(this);
     grip->setFixedSize(16, 16);
     main->CreateSurface();
 
     connectEngine();
-    connectPendingDeletes();
     connectOpening();
     connect(&StoreErrors::instance(), &StoreErrors::Failed, this,
             [](const QSqlError& error) { DbError(error); });
@@ -130,7 +133,8 @@ Win::Win() : QFrame(nullptr)
     connect(side, &WSide::LogoView, main, &WMain::ShowIdle);
     connect(side, &WSide::AddDownload, this, [this](const CourseEntry& entry, int variant) {
         if (!courseOpen || entry.id.isEmpty()) return;
-        side->Downloads()->Add(place.lid, place.cid, entry.id, variant, entry.sizes[variant], entry.title);
+        side->Downloads()->Queue()->Add(
+            {0, place.lid, place.cid, entry.id, variant, entry.sizes[variant], entry.title});
     });
     connect(side->SettingsPage(), &SSettings::AmplifyChanged, this,
             [this](int aamp) { engine->SetAmplify(aamp); });
@@ -168,7 +172,14 @@ Win::Win() : QFrame(nullptr)
     network.setTransferTimeout(networkTimeoutMs);
     network.setAutoDeleteReplies(true);
     Resend();
-    checkVersion();
+    connect(version, &VersionCheck::Notice, this, [this](int notice) {
+        main->ShowError(notice);
+        if (notice == 550) {
+            side->hide();
+            main->SetPanelVisible(false);
+        }
+    });
+    version->Start();
 
     Platform& platform = Platform::instance();
     connect(&platform, &Platform::MediaKey, this, [this](int mode) {
@@ -246,24 +257,6 @@ void Win::connectEngine()
             }
             playback->Position(seconds, seeked);
             main->Foot()->SetPosition(seconds);
-        },
-        Qt::QueuedConnection);
-}
-
-void Win::connectPendingDeletes()
-{
-    connect(
-        engine, &Decoder::Closed, this,
-        [this](const RunId& id) {
-            side->Downloads()->FileClosed(id.entry);
-            for (int i = 0; i < pendingDeletes.size(); ++i) {
-                if (pendingDeletes.at(i).run != id.number) continue;
-                const PendingDelete pending = pendingDeletes.takeAt(i);
-                const bool removed = removeMediaFiles(pending.entry);
-                side->Downloads()->Release(pending.entry.id);
-                if (removed && pending.then) pending.then();
-                return;
-            }
         },
         Qt::QueuedConnection);
 }
@@ -400,7 +393,6 @@ void Win::StopEntry(bool keepView, bool closing)
     hasCurrent = false;
     // The engine stops also when no media entry is open: closing must end its thread in any case.
     const QByteArray report = playback->Stop(closing);
-    if (!keepDownloadsPaused && !closing) side->Downloads()->ReleasePlayback();
     main->Foot()->SetPosition(0);
     // While quitting the report is only stored: the next start sends it.
     if (!report.isEmpty()) Upload(-1, report, closing);
@@ -444,28 +436,9 @@ void Win::connectExam()
 void Win::ExamResult(const CourseEntry& exam, const QByteArray& record, bool passed)
 {
     Upload(-2, record, false);
-    if (!passed || recordNamesExam(exam)) return;
-    QJsonObject updated = userRecord;
-    QJsonArray exams = updated.value(QLatin1String("exams")).toArray();
-    exams.append(exam.idWritten.isEmpty() ? CourseDocument::idText(exam.id) : exam.idWritten);
-    updated.insert(QStringLiteral("exams"), exams);
-    SetUserRecord(updated);
-}
-
-void Win::checkVersion()
-{
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(Service::VersionAddress())));
-    Service::Deadline(reply, Service::answerDeadlineMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply->error() != QNetworkReply::NoError) return;
-        const int notice = Service::VersionNotice(reply->readAll());
-        if (notice == 0) return;
-        main->ShowError(notice);
-        if (notice == 550) {
-            side->hide();
-            main->SetPanelVisible(false);
-        }
-    });
+    if (!passed) return;
+    const QJsonObject updated = ExamGate::withPass(userRecord, exam);
+    if (updated != userRecord) SetUserRecord(updated);
 }
 
 void Win::closeWindow()
@@ -716,28 +689,19 @@ void Win::OpenEntry(const CourseEntry& entry)
     // A click while earlier opens are still pending replaces them: each stop marks every run queued before
     // it as stopped, so only the last click's run starts.
     if ((hasCurrent && entry.id == current.id) || ExamActive()) return;
-    const CourseContents& contents = side->Contents()->Contents();
-    hasGateExam = entry.gate >= 0 && entry.gate < contents.entries.size();
-    if (hasGateExam) gateExam = contents.entries.at(entry.gate);
-    const bool gated = hasGateExam && !ExamPassed(gateExam);
-    const bool media = entry.kind == CourseEntry::Media && !gated;
-    if (media) {
-        // Before the engine opens the file: when the download list is fetching this very file, this waits
-        // until its worker has let go of it.
-        side->Downloads()->HoldForPlayback(entry.id);
-    }
-    keepDownloadsPaused = media;
+    const ExamGate::Gate gate = ExamGate::of(entry, side->Contents()->Contents(), userRecord);
+    hasGateExam = gate.exists;
+    if (gate.exists) gateExam = gate.exam;
     StopEntry(false, false);
-    keepDownloadsPaused = false;
     main->Loading(0, QString());
-    if (gated) {
+    if (gate.closed) {
         main->ShowError(5);
         return;
     }
     current = entry;
     hasCurrent = true;
     side->Contents()->Select(entry.id);
-    if (media) {
+    if (entry.kind == CourseEntry::Media) {
         RunSettings settings = Settings::get().ForRun();
         settings.vgpu = main->GpuSurface();
         playback->Open(entry, place, settings);
@@ -754,48 +718,28 @@ void Win::OpenEntry(const CourseEntry& entry)
 
 bool Win::ExamPassed(const CourseEntry& exam) const
 {
-    // Passed when the course was shown, or since then (the user record grows as exams are passed).
-    return exam.passed || recordNamesExam(exam);
-}
-
-bool Win::recordNamesExam(const CourseEntry& exam) const
-{
-    return exam.PassedIn(userRecord);
+    return ExamGate::passed(exam, userRecord);
 }
 
 bool Win::DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then)
 {
-    // The download list keeps off these files until they are gone, so it neither writes a file being
-    // deleted nor starts one anew while the engine still has it open.
-    side->Downloads()->Hold(entry.id);
-    if (playback->HasEntry() && entry.id == playback->Entry().id) {
-        pendingDeletes.append({playback->Run(), entry, then});
-        StopEntry(false, false);
-        return true;
-    }
-    const bool removed = removeMediaFiles(entry);
-    side->Downloads()->Release(entry.id);
-    if (!removed) return false;
-    if (then) then();
-    return true;
-}
-
-bool Win::removeMediaFiles(const CourseEntry& entry)
-{
-    QStringList failed;
-    for (int variant : {0, 1}) {
-        const QString name = entry.FileName(variant);
-        if (name.isEmpty()) continue;
-        QFile file(QDir(place.folder).filePath(name));
-        if (file.exists() && !file.remove())
-            failed << (file.fileName() + QStringLiteral(": ") + file.errorString()).toHtmlEscaped();
-    }
-    if (failed.isEmpty()) return true;
-    auto* dialog = new WDialog(this);
-    dialog->Button(QCoreApplication::translate("WDialog", "Close"));
-    dialog->Message(tr("Delete Failed.") + QStringLiteral("<br>") + failed.join(QStringLiteral("<br>")),
-                    true);
-    return false;
+    const bool playingIt = playback->HasEntry() && entry.id == playback->Entry().id;
+    const bool removed = deletions->Delete(
+        entry.id, place.folder, playingIt ? playback->Run() : 0, [this, then](const QStringList& failed) {
+            if (failed.isEmpty()) {
+                if (then) then();
+                return;
+            }
+            QStringList lines;
+            for (const QString& line : failed)
+                lines << line.toHtmlEscaped();
+            auto* dialog = new WDialog(this);
+            dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+            dialog->Message(
+                tr("Delete Failed.") + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>")), true);
+        });
+    if (playingIt) StopEntry(false, false);
+    return removed;
 }
 
 void Win::SetUserRecord(const QJsonObject& record)

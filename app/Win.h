@@ -15,8 +15,10 @@
 #include <functional>
 
 class Decoder;
+class FileDeletions;
 class PlaybackControl;
 class UploadQueue;
+class VersionCheck;
 class QGridLayout;
 class QSizeGrip;
 class QSqlError;
@@ -58,8 +60,8 @@ public:
     // The side panel's click on an entry: a lesson plays, a text page or an exam shows in the player area.
     void OpenEntry(const CourseEntry& entry);
     // Deletes both variants' media files of an entry in the course folder, then runs then (if any); a
-    // failure is said in a dialog and returns false. The playing entry's files go only once the engine has
-    // closed them: it is stopped, and the deletion follows its run's end (true is returned at once).
+    // failure is said in a dialog, and returns false when it is known at once. The playing entry is stopped;
+    // its files go once the engine and the download list have let go of them.
     bool DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then = {});
     // Queues a record for the content service (k = -1 a viewing report, -2 an exam result) and sends it
     // unless queueOnly; k >= 0 sends the stored row k.
@@ -71,7 +73,7 @@ public:
     void Request(const QByteArray& examId, const std::function<void(int, int)>& callback,
                  const QObject* context = nullptr);
     UploadQueue* Uploads() const { return uploads; }
-    // Whether the user has passed this exam.
+    // Whether the user has passed this exam, as the course showed it or the user record says since.
     bool ExamPassed(const CourseEntry& exam) const;
     // An exam attempt's result record goes to the upload queue; a passed exam joins the user record's
     // "exams", which opens the entries it gates at once and after a restart.
@@ -105,19 +107,14 @@ private:
     void applyLayout();
     void keyPress(QKeyEvent* event);
     void closeWindow();
-    void checkVersion();
     void reportState();
     void connectErrorActions();
     void connectExam();
 
     void connectEngine();
     void connectOpening();
-    void connectPendingDeletes();
     void courseOpened(const CourseOpening::Course& course);
     void returnToIdle();
-    bool removeMediaFiles(const CourseEntry& entry);
-    // Whether the user record lists the exam as passed.
-    bool recordNamesExam(const CourseEntry& exam) const;
 
     WMain* main = nullptr;
     WSide* side = nullptr;
@@ -125,6 +122,8 @@ private:
     QNetworkAccessManager network;
     CourseOpening* opening = nullptr;
     PlaybackControl* playback = nullptr;
+    FileDeletions* deletions = nullptr;
+    VersionCheck* version = nullptr;
     UploadQueue* uploads = nullptr;
     QGridLayout* grid = nullptr;
     QSizeGrip* grip = nullptr;
@@ -137,19 +136,9 @@ private:
     // The open entry as a value: the contents page rebuilds its rows whenever a course opens.
     CourseEntry current;
     bool hasCurrent = false;
-    // Deletions waiting for the engine to close the file of the run they name.
-    struct PendingDelete
-    {
-        int run;
-        CourseEntry entry;
-        std::function<void()> then;
-    };
-    QVector<PendingDelete> pendingDeletes;
     // The exam that gates the entry asked for last; "Go to Exam" opens it.
     CourseEntry gateExam;
     bool hasGateExam = false;
-    // Set while an entry is opened: the stop of the previous one must not release the list in between.
-    bool keepDownloadsPaused = false;
 
     bool courseOpen = false;
     CoursePlace place;

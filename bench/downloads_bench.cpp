@@ -5,6 +5,7 @@
 //     bash tools/session.sh build/bench/downloads_bench [--runs 3] [--megabytes 300]
 
 #include "app/Resources.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/DownloadRules.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
@@ -142,15 +143,16 @@ int main(int argc, char** argv)
         // The download list: the page, its worker, and the reports on this thread.
         QFile::remove(target);
         SDownloads page;
-        page.SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30)); });
+        page.Queue()->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30)); });
         int reports = 0;
         QObject::connect(
-            page.Worker(), &SDownloader::Reported, &page, [&reports] { ++reports; }, Qt::QueuedConnection);
+            page.Queue()->Worker(), &SDownloader::Reported, &page, [&reports] { ++reports; },
+            Qt::QueuedConnection);
         const double cpuBefore = processCpuSeconds();
         const double uiBefore = threadCpuSeconds();
         clock.restart();
-        page.Add(packageId, courseId, entryId, 0, mediaBytes, QStringLiteral("Bench"));
-        page.Window(23, 24);
+        page.Queue()->Add({0, packageId, courseId, entryId, 0, mediaBytes, QStringLiteral("Bench")});
+        page.Queue()->Window(23, 24);
         while (!page.Entries().isEmpty())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         const double seconds = clock.nsecsElapsed() / 1e9;

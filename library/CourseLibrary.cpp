@@ -29,17 +29,33 @@ Added Add(const CoursePackage& package, const QString& base)
     return result;
 }
 
+QStringList EntryFiles(const QByteArray& id)
+{
+    QStringList files;
+    for (int variant : {0, 1}) {
+        const QString name = CourseDocument::mediaFileName(id, variant);
+        if (!name.isEmpty()) files << name;
+    }
+    return files;
+}
+
 QStringList MediaFiles(const QJsonArray& contents)
 {
     QStringList files;
-    for (const QJsonValue& value : contents) {
-        const QByteArray id = CourseDocument::readId(value.toObject().value(QLatin1String("_id")));
-        for (int variant : {0, 1}) {
-            const QString name = CourseDocument::mediaFileName(id, variant);
-            if (!name.isEmpty()) files << name;
-        }
-    }
+    for (const QJsonValue& value : contents)
+        files << EntryFiles(CourseDocument::readId(value.toObject().value(QLatin1String("_id"))));
     return files;
+}
+
+QStringList RemoveEntryFiles(const QString& folder, const QByteArray& id)
+{
+    QStringList failed;
+    for (const QString& name : EntryFiles(id)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.exists() && !file.remove())
+            failed << file.fileName() + QStringLiteral(": ") + file.errorString();
+    }
+    return failed;
 }
 
 bool DeleteFiles(const QString& folder, const QJsonArray& contents)

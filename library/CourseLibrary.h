@@ -24,8 +24,13 @@ QString CourseFolder(const QString& base, const QByteArray& cid);
 // working folder and stored absolute.
 Added Add(const CoursePackage& package, const QString& base);
 
+// The names of an entry's media files: both variants; none without an identifier.
+QStringList EntryFiles(const QByteArray& id);
 // The names of a course's own media files: both variants of every entry with an identifier.
 QStringList MediaFiles(const QJsonArray& contents);
+// Removes both variants' media files of an entry from the course folder; what could not be removed, as
+// "path: reason" each. A file already gone is no failure.
+QStringList RemoveEntryFiles(const QString& folder, const QByteArray& id);
 
 // Removes the course's media files and its pictures folder from its storage folder, then the folder
 // itself if nothing else is left in it. Other files stay: the folder may be one the user keeps other

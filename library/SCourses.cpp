@@ -53,11 +53,18 @@ bool SCourses::Load()
     return true;
 }
 
+void SCourses::SetDownloads(DownloadQueue* queue)
+{
+    downloads = queue;
+    for (WCourse* course : Courses())
+        course->SetDownloads(queue);
+}
+
 WCourse* SCourses::newCourse(int index)
 {
     auto* course = new WCourse(stored.at(index));
     connect(course, &WCourse::Open, this, &SCourses::Open);
-    connect(course, &WCourse::FilesBusy, this, &SCourses::FilesBusy);
+    course->SetDownloads(downloads);
     connect(course, &WCourse::Removed, this,
             [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });
     // In the list before it is shown or hidden: shown without a parent it would become a window of its own.

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QVector>
 
+class DownloadQueue;
 class LazyRows;
 class WCourse;
 
@@ -27,6 +28,8 @@ public:
     int Count() const { return stored.size(); }
     // The entry of the course at this place in the list, built now if need be.
     WCourse* Course(int index);
+    // The download list, kept off a course's files while they are deleted.
+    void SetDownloads(DownloadQueue* queue);
     BButton* AddButton() const { return addButton; }
     BButton* DownloadsButton() const { return downloadsButton; }
     BButton* SettingsButton() const { return settingsButton; }
@@ -36,8 +39,6 @@ signals:
     void Open(const QByteArray& lid, const QByteArray& cid);
     // A course was removed; the list wants rebuilding once the removing entry's handler has returned.
     void Changed();
-    // A course's files are being deleted (busy) or are gone.
-    void FilesBusy(const QByteArray& lid, const QByteArray& cid, bool busy);
 
 private:
     WCourse* newCourse(int index);
@@ -50,4 +51,5 @@ private:
     QVector<QPair<QString, QString>> searchCopies;
     QString query;
     LazyRows* rows = nullptr;
+    DownloadQueue* downloads = nullptr;
 };

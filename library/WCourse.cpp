@@ -2,6 +2,7 @@
 
 #include "app/Access.h"
 #include "app/Shared.h"
+#include "downloads/DownloadQueue.h"
 #include "library/CourseDocument.h"
 #include "library/CourseLibrary.h"
 #include "library/RowInput.h"
@@ -125,13 +126,23 @@ void WCourse::ChangeLocation(const QString& folder)
 
 void WCourse::DeleteFiles()
 {
-    emit FilesBusy(lid, cid, true);
-    const CourseLibrary::Deleted deleted = CourseLibrary::DeleteCourseFiles(lid, cid, path);
-    emit FilesBusy(lid, cid, false);
-    if (deleted != CourseLibrary::Deleted::FilesFailed) return;
-    auto* dialog = new WDialog(window());
-    dialog->Button(QCoreApplication::translate("WDialog", "Close"));
-    dialog->Message(tr("Delete Failed.") + QStringLiteral("<br>") + path.toHtmlEscaped(), true);
+    // The files go once the download list's worker has let go of them, and the list keeps away until they
+    // are gone. The list may be reloaded meanwhile, taking this row with it: the deletion and the release
+    // do not depend on it.
+    const QPointer<WCourse> self(this);
+    const QPointer<DownloadQueue> queue(downloads);
+    const auto remove = [self, queue, lid = lid, cid = cid, folder = path] {
+        const CourseLibrary::Deleted deleted = CourseLibrary::DeleteCourseFiles(lid, cid, folder);
+        if (queue) queue->ReleaseCourse(lid, cid);
+        if (deleted != CourseLibrary::Deleted::FilesFailed || !self) return;
+        auto* dialog = new WDialog(self->window());
+        dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+        dialog->Message(tr("Delete Failed.") + QStringLiteral("<br>") + folder.toHtmlEscaped(), true);
+    };
+    if (downloads)
+        downloads->HoldCourse(lid, cid, downloads, remove);
+    else
+        remove();
 }
 
 void WCourse::DeleteCourse()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class DownloadQueue;
 class QLabel;
 class QMenu;
 namespace CourseStore {
@@ -24,6 +25,9 @@ public:
     // The context menu's entries, in order; the caller owns the menu.
     QMenu* NewMenu();
 
+    // The download list, kept off the course's files while they are deleted; none when null.
+    void SetDownloads(DownloadQueue* queue) { downloads = queue; }
+
     // What the menu's entries do once confirmed or chosen.
     void ShowLocation();
     void ChangeLocation(const QString& folder);
@@ -43,8 +47,6 @@ signals:
     void Open(const QByteArray& lid, const QByteArray& cid);
     // The row is gone; the list is out of date.
     void Removed();
-    // Around the deletion of the course's files: whoever writes them keeps away meanwhile.
-    void FilesBusy(const QByteArray& lid, const QByteArray& cid, bool busy);
 
 protected:
     bool event(QEvent* event) override;
@@ -55,4 +57,5 @@ private:
     QLabel* nameLabel;
     QLabel* descLabel;
     QString path;
+    DownloadQueue* downloads = nullptr;
 };

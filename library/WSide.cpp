@@ -61,13 +61,7 @@ void WSide::Init()
     connect(courses->SettingsButton(), &QPushButton::clicked, this, [this] { showPage(settings); });
     connect(welcome->SettingsButton(), &QPushButton::clicked, this, [this] { showPage(settings); });
     connect(downloads->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
-    connect(courses, &SCourses::FilesBusy, downloads,
-            [this](const QByteArray& lid, const QByteArray& cid, bool busy) {
-                if (busy)
-                    downloads->HoldCourse(lid, cid);
-                else
-                    downloads->ReleaseCourse(lid, cid);
-            });
+    courses->SetDownloads(downloads->Queue());
     connect(settings->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
 }
 

@@ -2,6 +2,7 @@
 
 #include "BuildProfile.h"
 #include "app/Service.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/DownloadRules.h"
 #include "downloads/SDownloads.h"
 #include "engine/Player.h"
@@ -161,13 +162,13 @@ void SSettings::InitNight(QFormLayout* form)
         Settings& settings = Settings::get();
         settings.dltill = tillList->itemText(index).toInt();
         settings.SaveInt(QStringLiteral("dltill"), settings.dltill);
-        downloads->Window(nightFrom, settings.dltill);
+        downloads->Queue()->Window(nightFrom, settings.dltill);
     });
     const int stored = Settings::get().dlfrom;
     // A stored hour the list does not offer keeps the window off, as "Off" shows.
     if (stored < 0 || stored > lastFromHour) {
         nightFrom = -1;
-        downloads->Window(-1, 0);
+        downloads->Queue()->Window(-1, 0);
     } else {
         fromList->setCurrentIndex(stored + 1);
     }
@@ -187,7 +188,7 @@ void SSettings::fromChanged(const QString& text)
     tillList->setEnabled(on);
     if (!on) {
         nightFrom = -1;
-        downloads->Window(-1, 0);
+        downloads->Queue()->Window(-1, 0);
         return;
     }
     const QSignalBlocker quiet(tillList);
@@ -198,7 +199,7 @@ void SSettings::fromChanged(const QString& text)
     settings.SaveInt(QStringLiteral("dltill"), till);
     tillList->setCurrentText(QString::number(till));
     nightFrom = from;
-    downloads->Window(from, till);
+    downloads->Queue()->Window(from, till);
 }
 
 void SSettings::InitNetwork(QFormLayout* form)

@@ -65,13 +65,25 @@ struct Key
 };
 
 const Key keys[] = {
-    {"plang", &Settings::plang},     {"ppause", &Settings::ppause},   {"pcont", &Settings::pcont},
-    {"prate", &Settings::prate},     {"pratea", &Settings::pratea},   {"pgain", &Settings::pgain},
-    {"pcache", &Settings::pcache, 1, 100},                            {"precs", &Settings::precs},
-    {"dlfrom", &Settings::dlfrom},   {"dltill", &Settings::dltill},   {"vlow", &Settings::vlow},
-    {"vhwd", &Settings::vhwd},       {"vgpu", &Settings::vgpu},       {"vapi", &Settings::vapi},
-    {"vquality", &Settings::vquality, 1, 3},                          {"adevice", &Settings::adevice},
-    {"arate", &Settings::arate},     {"asample", &Settings::asample}, {"amono", &Settings::amono},
+    {"plang", &Settings::plang},
+    {"ppause", &Settings::ppause},
+    {"pcont", &Settings::pcont},
+    {"prate", &Settings::prate},
+    {"pratea", &Settings::pratea},
+    {"pgain", &Settings::pgain},
+    {"pcache", &Settings::pcache, 1, 100},
+    {"precs", &Settings::precs},
+    {"dlfrom", &Settings::dlfrom},
+    {"dltill", &Settings::dltill},
+    {"vlow", &Settings::vlow},
+    {"vhwd", &Settings::vhwd},
+    {"vgpu", &Settings::vgpu},
+    {"vapi", &Settings::vapi},
+    {"vquality", &Settings::vquality, 1, 3},
+    {"adevice", &Settings::adevice},
+    {"arate", &Settings::arate},
+    {"asample", &Settings::asample},
+    {"amono", &Settings::amono},
     {"aamp", &Settings::aamp},
 };
 

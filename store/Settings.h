@@ -21,7 +21,8 @@ public:
 
     // Every key the record mirrors, in table order.
     static QStringList Keys();
-    // Writes the field of a key as it is now, in the key's encoding; false for a key the record does not know.
+    // Writes the field of a key as it is now, in the key's encoding; false for a key the record does not
+    // know.
     bool Store(const QString& key);
     void Save(const QString& key, const QByteArray& value);
     void SaveInt(const QString& key, int value);

@@ -1,6 +1,7 @@
 #include "app/Resources.h"
 #include "app/Shared.h"
 #include "app/Startup.h"
+#include "downloads/DownloadQueue.h"
 #include "library/CourseLibrary.h"
 #include "library/CoursePackage.h"
 #include "library/SCourse.h"
@@ -487,13 +488,16 @@ void TestCourses::deleteFilesRemovesOnlyOurs()
 
     SCourses page(nullptr);
     QVERIFY(page.Load());
-    // The download list is told before the files go and again once they are gone.
+    DownloadQueue downloads;
+    page.SetDownloads(&downloads);
+    // The download list holds the course before the files go and lets it go once they are gone.
     QList<bool> existedWhenTold;
-    connect(&page, &SCourses::FilesBusy, this, [&](const QByteArray& lid, const QByteArray& cid, bool busy) {
-        QCOMPARE(lid, lidA);
-        QCOMPARE(cid, courseId(1));
-        existedWhenTold << busy << QFile::exists(folder + "/" + lesson + ".orvo");
-    });
+    connect(&downloads, &DownloadQueue::CourseHeld, this,
+            [&](const QByteArray& lid, const QByteArray& cid, bool busy) {
+                QCOMPARE(lid, lidA);
+                QCOMPARE(cid, courseId(1));
+                existedWhenTold << busy << QFile::exists(folder + "/" + lesson + ".orvo");
+            });
     page.Courses().value(0)->NewMenu()->actions().at(4)->trigger();
     QPushButton* confirm = Dialogs::Button(Dialogs::Open().value(0), "Delete Files");
     QVERIFY(confirm);

@@ -463,7 +463,8 @@ QString TestDecoder::filePath(const CourseEntry& entry) const
 
 int TestDecoder::open(const CourseEntry& entry)
 {
-    return engine->Open(PlaybackControl::JobFor(entry, {packageId, courseId, courseFolder}, settings->ForRun()));
+    return engine->Open(
+        PlaybackControl::JobFor(entry, {packageId, courseId, courseFolder}, settings->ForRun()));
 }
 
 QJsonArray TestDecoder::downloads()

@@ -1,5 +1,6 @@
 #include "app/Resources.h"
 #include "app/Startup.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/DownloadRules.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
@@ -84,8 +85,8 @@ private slots:
     void entryOfARemovedCourseFailsWithItsOwnToolTip();
     void readOnlyCourseFolderFailsThatEntryAndTheOthersGoOn();
     void relativeCourseFolderIsNotWrittenTo();
-    void pausingForTheFetchedFileWaitsUntilTheWorkerLetGo();
-    void pausingForAnotherFileDoesNotWait();
+    void holdingTheFetchedFileGoesOnOnceTheWorkerLetGo();
+    void nothingWaitsForTheWorker();
     void heldFileIsSkippedUntilReleased();
     void courseWhoseFilesAreDeletedIsLetGoAndSkipped();
 
@@ -136,7 +137,7 @@ void TestDownloads::init()
     addCourse(id(2), storage_->path());
     page_ = std::make_unique<SDownloads>();
     // Noon unless a test moves the clock.
-    page_->SetClock([] { return at(12, 0); });
+    page_->Queue()->SetClock([] { return at(12, 0); });
 }
 
 void TestDownloads::cleanup()
@@ -160,16 +161,17 @@ void TestDownloads::addCourse(const QByteArray& cid, const QString& folder)
 WDownload* TestDownloads::add(const QByteArray& cid, const QByteArray& mid)
 {
     const int before = page_->Entries().size();
-    if (!page_->Add(packageId, cid, mid, 0, mediaLength, QStringLiteral("Lesson %1").arg(mid.at(11))))
+    if (!page_->Queue()->Add(
+            {0, packageId, cid, mid, 0, mediaLength, QStringLiteral("Lesson %1").arg(mid.at(11))}))
         return nullptr;
     return page_->Entries().size() > before ? page_->Entries().last() : nullptr;
 }
 
 void TestDownloads::openWindow()
 {
-    page_->SetClock([] { return at(23, 30); });
-    page_->Window(23, 24);
-    QVERIFY(page_->InWindow());
+    page_->Queue()->SetClock([] { return at(23, 30); });
+    page_->Queue()->Window(23, 24);
+    QVERIFY(page_->Queue()->InWindow());
 }
 
 QByteArray TestDownloads::complete(const QByteArray& mid)
@@ -191,7 +193,7 @@ void TestDownloads::secondAddOfTheSameFileLeavesOneRowAndEntry()
     QCOMPARE(page_->Entries().size(), 1);
     QCOMPARE(rowCount(), 1);
     // The other variant of the same item is another file.
-    QVERIFY(page_->Add(packageId, id(2), id(11), 1, 1000, QStringLiteral("Lesson L")));
+    QVERIFY(page_->Queue()->Add({0, packageId, id(2), id(11), 1, 1000, QStringLiteral("Lesson L")}));
     QCOMPARE(rowCount(), 2);
     QVERIFY(page_->EmptyLabel()->isHidden());
 }
@@ -211,11 +213,11 @@ void TestDownloads::listIsReloadedInAddingOrder()
 
 void TestDownloads::windowOffShowsItsNoticeAndHidesThePauseButton()
 {
-    page_->Window(-1, 0);
+    page_->Queue()->Window(-1, 0);
     QVERIFY(page_->OffLabel()->isVisibleTo(page_.get()));
     QVERIFY(page_->PauseButton()->isHidden());
-    QVERIFY(!page_->InWindow());
-    QVERIFY(!page_->Timer().isActive());
+    QVERIFY(!page_->Queue()->InWindow());
+    QVERIFY(!page_->Queue()->Timer().isActive());
     QCOMPARE(page_->OffLabel()->text(), QCoreApplication::translate("SDownloads", "Downloads Off."));
     QVERIFY(page_->OffLabel()->text().contains(QStringLiteral("Scheduled download is disabled.")));
 }
@@ -223,16 +225,16 @@ void TestDownloads::windowOffShowsItsNoticeAndHidesThePauseButton()
 void TestDownloads::outsideTheWindowNothingStartsAndTheTimerAimsAtItsStart()
 {
     add(id(2), id(11));
-    page_->Window(23, 24);
-    QVERIFY(!page_->InWindow());
+    page_->Queue()->Window(23, 24);
+    QVERIFY(!page_->Queue()->InWindow());
     QVERIFY(page_->OffLabel()->isHidden());
     QVERIFY(page_->PauseButton()->isVisibleTo(page_.get()));
-    QVERIFY(page_->Timer().isActive());
-    QVERIFY(page_->Timer().isSingleShot());
-    QCOMPARE(page_->Timer().timerType(), Qt::VeryCoarseTimer);
+    QVERIFY(page_->Queue()->Timer().isActive());
+    QVERIFY(page_->Queue()->Timer().isSingleShot());
+    QCOMPARE(page_->Queue()->Timer().timerType(), Qt::VeryCoarseTimer);
     // At noon the window opens at 23:00, checked a second later.
-    QCOMPARE(page_->Timer().interval(), (11 * 3600 + 1) * 1000);
-    QVERIFY(!page_->Worker()->busy);
+    QCOMPARE(page_->Queue()->Timer().interval(), (11 * 3600 + 1) * 1000);
+    QVERIFY(!page_->Queue()->Worker()->busy);
     QVERIFY(!page_->Current());
 }
 
@@ -266,10 +268,10 @@ void TestDownloads::pauseButtonIconsFollowWindowAndPause()
     QFETCH(bool, inside);
     QFETCH(bool, paused);
     QFETCH(QString, icon);
-    page_->SetClock([inside] { return inside ? at(23, 30) : at(12, 0); });
-    page_->Window(23, 24);
+    page_->Queue()->SetClock([inside] { return inside ? at(23, 30) : at(12, 0); });
+    page_->Queue()->Window(23, 24);
     if (paused) page_->PauseButton()->click();
-    QCOMPARE(page_->Paused(), paused);
+    QCOMPARE(page_->Queue()->Paused(), paused);
     const QImage expected = QIcon(":/img/" + icon + ".svg").pixmap(18, 18).toImage();
     QCOMPARE(page_->PauseButton()->icon().pixmap(18, 18).toImage(), expected);
 }
@@ -308,10 +310,10 @@ void TestDownloads::failedEntryIsSkippedUntilResetErrors()
     QVERIFY(missing->ErrorIcon()->toolTip().isEmpty());
     QVERIFY(page_->ResetButton()->isVisibleTo(page_.get()));
     QVERIFY(present->isHidden());
-    QVERIFY(!page_->Worker()->busy);
+    QVERIFY(!page_->Queue()->Worker()->busy);
     const int asked = standIn_.requests().size();
-    page_->Next();
-    QCOMPARE(page_->Worker()->busy.load(), false);
+    page_->Queue()->Next();
+    QCOMPARE(page_->Queue()->Worker()->busy.load(), false);
 
     page_->ResetButton()->click();
     QVERIFY(page_->ResetButton()->isHidden());
@@ -389,57 +391,70 @@ void TestDownloads::relativeCourseFolderIsNotWrittenTo()
     QVERIFY(!QFile::exists(QStringLiteral("relative-course")));
 }
 
-void TestDownloads::pausingForTheFetchedFileWaitsUntilTheWorkerLetGo()
+void TestDownloads::holdingTheFetchedFileGoesOnOnceTheWorkerLetGo()
 {
     QVERIFY(standIn_.configure({{"dl_rate", 50000}}));
     WDownload* entry = add(id(2), id(11));
     openWindow();
     QTRY_VERIFY_WITH_TIMEOUT(QFile(QDir(storage_->path()).filePath(fileName(id(11)))).size() > 1000,
                              jobTimeoutMs);
-    QVERIFY(page_->Worker()->busy);
-    page_->Pause(true, id(11));
-    // Returned only once the worker had closed the file.
-    QVERIFY(!page_->Worker()->busy);
+    QVERIFY(page_->Queue()->Worker()->busy);
+    bool letGo = false;
+    bool busyWhenLetGo = true;
+    page_->Queue()->Hold(id(11), this, [&] {
+        letGo = true;
+        busyWhenLetGo = page_->Queue()->Worker()->busy;
+    });
+    // Returned at once; what the caller does next comes once the worker has closed the file.
+    QVERIFY(!letGo);
+    QTRY_VERIFY_WITH_TIMEOUT(letGo, jobTimeoutMs);
+    QVERIFY(!busyWhenLetGo);
     const qint64 length = QFile(QDir(storage_->path()).filePath(fileName(id(11)))).size();
     QTRY_COMPARE(entry->state, -1);
     QCOMPARE(QFile(QDir(storage_->path()).filePath(fileName(id(11)))).size(), length);
-    // Resuming continues the file from its length.
+    // Released, the list continues the file from its length.
     QVERIFY(standIn_.configure({{"dl_rate", QJsonValue()}}));
-    page_->Pause(false, QByteArray());
+    page_->Queue()->Release(id(11));
     QTRY_VERIFY_WITH_TIMEOUT(entry->isHidden(), jobTimeoutMs);
     const QJsonArray asked = standIn_.requests(QStringLiteral("/") + QString(packageId.toHex()));
     QCOMPARE(asked.last().toObject().value("query").toObject().value("bytes").toArray().first().toString(),
              QString::number(length));
 }
 
-void TestDownloads::pausingForAnotherFileDoesNotWait()
+void TestDownloads::nothingWaitsForTheWorker()
 {
     QVERIFY(standIn_.configure({{"dl_rate", 50000}}));
     add(id(2), id(11));
     openWindow();
     QTRY_VERIFY_WITH_TIMEOUT(QFile(QDir(storage_->path()).filePath(fileName(id(11)))).size() > 1000,
                              jobTimeoutMs);
-    // The worker's thread is held, so it cannot end its job before Pause returns.
+    // The worker's thread is held, so it cannot end its job before these calls return.
     QSemaphore hold;
-    HandOver::Queue(page_->Worker(), [&hold] { hold.acquire(); });
-    page_->Pause(true, id(12));
-    QVERIFY(page_->Worker()->busy);
-    QVERIFY(!page_->Worker()->running);
+    HandOver::Queue(page_->Queue()->Worker(), [&hold] { hold.acquire(); });
+    page_->Queue()->Pause(true);
+    QVERIFY(page_->Queue()->Worker()->busy);
+    QVERIFY(!page_->Queue()->Worker()->running);
+    // Holding the very file it fetches returns at once too; the caller goes on once the worker let go.
+    bool letGo = false;
+    page_->Queue()->Hold(id(11), this, [&letGo] { letGo = true; });
+    QVERIFY(!letGo);
+    QVERIFY(page_->Queue()->Worker()->busy);
     hold.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!page_->Worker()->busy, jobTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(letGo, jobTimeoutMs);
+    QVERIFY(!page_->Queue()->Worker()->busy);
 }
 
 void TestDownloads::heldFileIsSkippedUntilReleased()
 {
     WDownload* held = add(id(2), id(11));
     WDownload* other = add(id(2), id(12));
-    page_->Hold(id(11));
+    page_->Queue()->Hold(id(11), nullptr, {});
     openWindow();
     QCOMPARE(page_->Current(), other);
     QTRY_VERIFY_WITH_TIMEOUT(other->isHidden(), jobTimeoutMs);
     QVERIFY(!held->isHidden());
     QVERIFY(!QFile::exists(QDir(storage_->path()).filePath(fileName(id(11)))));
-    page_->Release(id(11));
+    page_->Queue()->Release(id(11));
     QTRY_VERIFY_WITH_TIMEOUT(held->isHidden(), jobTimeoutMs);
 }
 
@@ -450,15 +465,17 @@ void TestDownloads::courseWhoseFilesAreDeletedIsLetGoAndSkipped()
     openWindow();
     const QString file = QDir(storage_->path()).filePath(fileName(id(11)));
     QTRY_VERIFY_WITH_TIMEOUT(QFile(file).size() > 1000, jobTimeoutMs);
-    page_->HoldCourse(packageId, id(2));
+    bool letGo = false;
+    page_->Queue()->HoldCourse(packageId, id(2), this, [&letGo] { letGo = true; });
     // The worker has closed the file before the course's files go.
-    QVERIFY(!page_->Worker()->busy);
+    QTRY_VERIFY_WITH_TIMEOUT(letGo, jobTimeoutMs);
+    QVERIFY(!page_->Queue()->Worker()->busy);
     QVERIFY(QFile::remove(file));
     QTRY_COMPARE(entry->state, -1);
-    QVERIFY(!page_->Worker()->busy);
+    QVERIFY(!page_->Queue()->Worker()->busy);
     QVERIFY(!QFile::exists(file));
     QVERIFY(standIn_.configure({{"dl_rate", QJsonValue()}}));
-    page_->ReleaseCourse(packageId, id(2));
+    page_->Queue()->ReleaseCourse(packageId, id(2));
     QTRY_VERIFY_WITH_TIMEOUT(entry->isHidden(), jobTimeoutMs);
     QFile fetched(file);
     QVERIFY(fetched.open(QIODevice::ReadOnly));

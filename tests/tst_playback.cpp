@@ -94,11 +94,14 @@ void TestPlayback::jobForAnEntry_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<int>("mask");
     QTest::addColumn<int>("resume");
-    QTest::newRow("normal variant, resuming") << false << true << qint64(500) << ".orvo" << qint64(9000) << 3 << 42;
-    QTest::newRow("low variant preferred and present") << true << true << qint64(500) << "L.orvo" << qint64(500) << 4
-                                                       << 42;
-    QTest::newRow("low variant preferred, none") << true << true << qint64(0) << ".orvo" << qint64(9000) << 3 << 42;
-    QTest::newRow("resuming switched off") << false << false << qint64(500) << ".orvo" << qint64(9000) << 3 << 0;
+    QTest::newRow("normal variant, resuming")
+        << false << true << qint64(500) << ".orvo" << qint64(9000) << 3 << 42;
+    QTest::newRow("low variant preferred and present")
+        << true << true << qint64(500) << "L.orvo" << qint64(500) << 4 << 42;
+    QTest::newRow("low variant preferred, none")
+        << true << true << qint64(0) << ".orvo" << qint64(9000) << 3 << 42;
+    QTest::newRow("resuming switched off")
+        << false << false << qint64(500) << ".orvo" << qint64(9000) << 3 << 0;
 }
 
 void TestPlayback::jobForAnEntry()
@@ -131,9 +134,9 @@ void TestPlayback::jobForAnEntry()
     QCOMPARE(job.mask, mask);
     QCOMPARE(job.resume, resume);
     QCOMPARE(job.settings.aamp, 7);
-    QCOMPARE(job.prefix, QStringLiteral(".velmora.test/") + QLatin1String(packageId.toHex()) + QLatin1Char('/') +
-                             QLatin1String(Profile::BuildId) + QLatin1Char('/') + QLatin1String(courseId.toHex()) +
-                             QLatin1Char('/'));
+    QCOMPARE(job.prefix, QStringLiteral(".velmora.test/") + QLatin1String(packageId.toHex()) +
+                             QLatin1Char('/') + QLatin1String(Profile::BuildId) + QLatin1Char('/') +
+                             QLatin1String(courseId.toHex()) + QLatin1Char('/'));
 }
 
 void TestPlayback::closedRanges_data()

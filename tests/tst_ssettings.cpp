@@ -1,4 +1,5 @@
 #include "app/Resources.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/SDownloads.h"
 #include "player/WSlider.h"
 #include "settings/SSettings.h"
@@ -156,7 +157,7 @@ void TestSSettings::storedWindowIsAppliedAtConstruction()
     QVERIFY(page_->Till()->isEnabled());
     QCOMPARE(page_->NightFrom(), 1);
     QVERIFY(downloads_->OffLabel()->isHidden());
-    QVERIFY(downloads_->Timer().isActive());
+    QVERIFY(downloads_->Queue()->Timer().isActive());
 }
 
 void TestSSettings::fromTakesTheLaterOfStoredTillAndNextHour_data()
@@ -199,7 +200,7 @@ void TestSSettings::fromOffStoresMinusOneAndDisablesTill()
     QVERIFY(!page_->Till()->isEnabled());
     QCOMPARE(page_->NightFrom(), -1);
     QVERIFY(downloads_->OffLabel()->isVisibleTo(downloads_.get()));
-    QVERIFY(!downloads_->Timer().isActive());
+    QVERIFY(!downloads_->Queue()->Timer().isActive());
 }
 
 void TestSSettings::tillChoiceIsStoredAndApplied()
@@ -207,12 +208,12 @@ void TestSSettings::tillChoiceIsStoredAndApplied()
     store("dlfrom", "20");
     store("dltill", "22");
     build();
-    downloads_->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30), Qt::UTC); });
-    QVERIFY(!downloads_->InWindow());
+    downloads_->Queue()->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30), Qt::UTC); });
+    QVERIFY(!downloads_->Queue()->InWindow());
     page_->Till()->setCurrentIndex(page_->Till()->findText(QStringLiteral("24")));
     QCOMPARE(stored("dltill"), QByteArray("24"));
     QCOMPARE(settings_->dltill, 24);
-    QVERIFY(downloads_->InWindow());
+    QVERIFY(downloads_->Queue()->InWindow());
 }
 
 void TestSSettings::checkBoxesStoreZeroOrOne_data()

@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "app/UploadRecords.h"
 #include "app/Win.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
@@ -1186,9 +1187,9 @@ CourseEntry TestSync::queueLesson(Win& win)
     open(win);
     const CourseEntry entry = win.Side()->Contents()->Contents().entries.at(0);
     SDownloads* list = win.Side()->Downloads();
-    list->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30)); });
+    list->Queue()->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30)); });
     emit win.Side()->Contents()->AddDownload(entry, 0);
-    list->Window(23, 24);
+    list->Queue()->Window(23, 24);
     return entry;
 }
 
@@ -1221,18 +1222,18 @@ void TestSync::queuedLessonIsFetchedInTheWindowAndLetGoWhenItOpens()
     QCOMPARE(list->Entries().first()->mid, entry.id);
     const QString file = queuedFile();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
-    QVERIFY(list->Worker()->busy);
+    QVERIFY(list->Queue()->Worker()->busy);
 
-    // Opening the lesson waits until the list's worker has closed its file; the engine goes on with it.
+    // Opening the lesson holds the list; the engine opens the file once the list's worker has closed it.
     win.OpenEntry(entry);
-    QVERIFY(!list->Worker()->busy);
-    QVERIFY(list->PlaybackHeld());
-    QVERIFY(!list->Paused());
-    QVERIFY(win.Run() > 0);
+    QVERIFY(list->Queue()->PlaybackHeld());
+    QTRY_VERIFY(win.Run() > 0);
+    QVERIFY(!list->Queue()->Worker()->busy);
+    QVERIFY(!list->Queue()->Paused());
     QTest::qWait(500);
     win.StopEntry(false, false);
-    QVERIFY(!list->PlaybackHeld());
-    QVERIFY(!list->Paused());
+    QVERIFY(!list->Queue()->PlaybackHeld());
+    QVERIFY(!list->Queue()->Paused());
 
     // The list continues whatever the engine appended, and the file ends whole.
     QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));
@@ -1254,14 +1255,14 @@ void TestSync::userPauseAndTheLessonsHoldAreApart()
 
     // The user pauses the list; a lesson played and stopped meanwhile leaves it paused.
     list->PauseButton()->click();
-    QVERIFY(list->Paused());
-    QTRY_VERIFY(!list->Worker()->busy);
+    QVERIFY(list->Queue()->Paused());
+    QTRY_VERIFY(!list->Queue()->Worker()->busy);
     win.OpenEntry(entry);
     QVERIFY(win.Run() > 0);
     win.StopEntry(false, false);
-    QVERIFY(list->Paused());
+    QVERIFY(list->Queue()->Paused());
     QTest::qWait(300);
-    QVERIFY(!list->Worker()->busy);
+    QVERIFY(!list->Queue()->Worker()->busy);
 
     // Resumed by the user while the lesson plays: the list waits for the lesson, and never takes its file.
     win.OpenEntry(entry);
@@ -1270,15 +1271,15 @@ void TestSync::userPauseAndTheLessonsHoldAreApart()
     QSignalSpy closed(win.Engine(), &Decoder::Closed);
     const int asked = listRequests().size();
     list->PauseButton()->click();
-    QVERIFY(!list->Paused());
-    QVERIFY(list->PlaybackHeld());
+    QVERIFY(!list->Queue()->Paused());
+    QVERIFY(list->Queue()->PlaybackHeld());
     QTest::qWait(500);
-    QVERIFY(!list->Worker()->busy);
+    QVERIFY(!list->Queue()->Worker()->busy);
     QCOMPARE(listRequests().size(), asked);
 
     // Stopped: once the engine has closed the file the list goes on with it and completes it.
     win.StopEntry(false, false);
-    QVERIFY(!list->PlaybackHeld());
+    QVERIFY(!list->Queue()->PlaybackHeld());
     QTRY_VERIFY(!closed.isEmpty() && closed.last().first().value<RunId>().number == run);
     QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));
     QTRY_VERIFY_WITH_TIMEOUT(list->Entries().isEmpty(), 30000);
@@ -1296,14 +1297,15 @@ void TestSync::deletingThePlayingQueuedLessonKeepsTheListAwayUntilItIsGone()
     const QString file = queuedFile();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
     win.OpenEntry(entry);
+    QTRY_VERIFY(win.Run() > 0);
     const int run = win.Run();
     QSignalSpy closed(win.Engine(), &Decoder::Closed);
 
     QVERIFY(win.DeleteMediaFiles(entry));
     // Playback stopped, so the list runs again, but not on this file while the engine still has it.
-    QVERIFY(!list->Paused());
-    QVERIFY(!list->PlaybackHeld());
-    QVERIFY(!list->Worker()->busy);
+    QVERIFY(!list->Queue()->Paused());
+    QVERIFY(!list->Queue()->PlaybackHeld());
+    QVERIFY(!list->Queue()->Worker()->busy);
     QTRY_VERIFY(!closed.isEmpty() && closed.last().first().value<RunId>().number == run);
     // Gone, then fetched anew from its first byte.
     QVERIFY(service->configure({{"dl_rate", QJsonValue()}}));

@@ -564,7 +564,8 @@ void TestWin::startRun(Win& win)
     QObject receiver;
     connect(win.Engine(), &Decoder::Started, &receiver, [&started] { started = true; });
     connect(win.Engine(), &Decoder::Error, &receiver, [&failed] { failed = true; });
-    win.Engine()->Open(PlaybackControl::JobFor(entry, {lid, TestMedia::Identifier(3), folder}, settings->ForRun()));
+    win.Engine()->Open(
+        PlaybackControl::JobFor(entry, {lid, TestMedia::Identifier(3), folder}, settings->ForRun()));
     QTRY_VERIFY(started || failed);
     QVERIFY(!failed);
 }

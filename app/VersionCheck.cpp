@@ -1,0 +1,29 @@
+#include "app/VersionCheck.h"
+
+#include "app/Service.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+// The answer is a few digits; anything much longer is no answer of the service.
+constexpr qint64 answerLimit = 4096;
+} // namespace
+
+VersionCheck::VersionCheck(QNetworkAccessManager& manager, QObject* parent)
+    : QObject(parent), network(manager)
+{}
+
+void VersionCheck::Start()
+{
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(Service::VersionAddress())));
+    Service::Deadline(reply, Service::answerDeadlineMs);
+    Service::LimitBody(reply, answerLimit);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply->error() != QNetworkReply::NoError) return;
+        const std::optional<QByteArray> body = Service::ReadBody(reply, answerLimit);
+        const int notice = body ? Service::VersionNotice(*body) : 0;
+        if (notice != 0) emit Notice(notice);
+    });
+}

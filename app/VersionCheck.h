@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class QNetworkAccessManager;
+
+// Asks the content service which player versions it still supports, once per start, and says what the user
+// should see. A failed request says nothing: the check is a courtesy, never in the way.
+class VersionCheck : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VersionCheck(QNetworkAccessManager& network, QObject* parent = nullptr);
+
+    void Start();
+
+signals:
+    // As Service::VersionNotice: 1 a newer version exists, 550 this one is no longer supported.
+    void Notice(int code);
+
+private:
+    QNetworkAccessManager& network;
+};

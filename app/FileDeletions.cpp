@@ -50,9 +50,10 @@ bool FileDeletions::finish(int serial)
         }
         const Pending one = pending.takeAt(i);
         const QStringList failed = CourseLibrary::RemoveEntryFiles(one.folder, one.id);
-        if (list) list->Release(one.id);
         if (one.serial == serial) result = failed.isEmpty();
+        // Before the list may take the file up again: what follows (a lesson opened anew) holds it first.
         if (one.done) one.done(failed);
+        if (list) list->Release(one.id);
     }
     return result;
 }

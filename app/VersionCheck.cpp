@@ -21,9 +21,8 @@ void VersionCheck::Start()
     Service::Deadline(reply, Service::answerDeadlineMs);
     Service::LimitBody(reply, answerLimit);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply->error() != QNetworkReply::NoError) return;
-        const std::optional<QByteArray> body = Service::ReadBody(reply, answerLimit);
-        const int notice = body ? Service::VersionNotice(*body) : 0;
-        if (notice != 0) emit Notice(notice);
+        const std::optional<QByteArray> body =
+            reply->error() == QNetworkReply::NoError ? Service::ReadBody(reply, answerLimit) : std::nullopt;
+        emit Notice(body ? Service::VersionNotice(*body) : 0);
     });
 }

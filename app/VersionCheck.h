@@ -15,7 +15,8 @@ public:
     void Start();
 
 signals:
-    // As Service::VersionNotice: 1 a newer version exists, 550 this one is no longer supported.
+    // Once the answer is in, as Service::VersionNotice: 0 nothing to say (also when the request failed), 1 a
+    // newer version exists, 550 this one is no longer supported.
     void Notice(int code);
 
 private:

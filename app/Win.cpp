@@ -173,6 +173,7 @@ Win::Win() : QFrame(nullptr)
     network.setAutoDeleteReplies(true);
     Resend();
     connect(version, &VersionCheck::Notice, this, [this](int notice) {
+        if (notice == 0) return;
         main->ShowError(notice);
         if (notice == 550) {
             side->hide();

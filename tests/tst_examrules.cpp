@@ -1,6 +1,8 @@
 #include "app/UploadRecords.h"
+#include "exam/ExamGate.h"
 #include "exam/ExamRules.h"
 
+#include <QJsonArray>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -33,6 +35,10 @@ private slots:
     void serverWaitIsStoredAsItsStart();
     void resultRecordLayout();
     void shuffledPositionsFollowTheDraws();
+    void gateOfAnEntry_data();
+    void gateOfAnEntry();
+    void passJoinsTheUserRecordOnce_data();
+    void passJoinsTheUserRecordOnce();
 };
 
 void TestExamRules::grading_data()
@@ -227,6 +233,91 @@ void TestExamRules::shuffledPositionsFollowTheDraws()
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(sorted, (std::array<int, 4>{0, 1, 2, 3}));
     }
+}
+
+namespace {
+// Entries 0 and 1 are exams (1 passed as the course showed it), 2 is behind exam 0, 3 behind exam 1, 4 names
+// an exam past the end of the contents, 5 opens freely.
+CourseContents gatedContents()
+{
+    CourseContents contents;
+    CourseEntry open;
+    open.kind = CourseEntry::Exam;
+    open.id = exam;
+    open.idWritten = QStringLiteral("222222222222222222222222");
+    CourseEntry shownPassed;
+    shownPassed.kind = CourseEntry::Exam;
+    shownPassed.id = first;
+    shownPassed.passed = true;
+    CourseEntry behindOpen;
+    behindOpen.gate = 0;
+    CourseEntry behindPassed;
+    behindPassed.gate = 1;
+    CourseEntry behindNothing;
+    behindNothing.gate = 7;
+    contents.entries = {open, shownPassed, behindOpen, behindPassed, behindNothing, CourseEntry()};
+    return contents;
+}
+} // namespace
+
+void TestExamRules::gateOfAnEntry_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QJsonObject>("record");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("gateExam");
+    QTest::addColumn<bool>("closed");
+    const QJsonObject none;
+    const QJsonObject passedSince{{"exams", QJsonArray{"222222222222222222222222"}}};
+    QTest::newRow("behind an exam not passed") << 2 << none << true << exam << true;
+    QTest::newRow("behind an exam the record passed since") << 2 << passedSince << true << exam << false;
+    QTest::newRow("behind an exam shown passed") << 3 << none << true << first << false;
+    QTest::newRow("gate past the contents") << 4 << none << false << QByteArray() << false;
+    QTest::newRow("no gate") << 5 << passedSince << false << QByteArray() << false;
+}
+
+void TestExamRules::gateOfAnEntry()
+{
+    QFETCH(int, entry);
+    QFETCH(QJsonObject, record);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, gateExam);
+    QFETCH(bool, closed);
+    const CourseContents contents = gatedContents();
+    const ExamGate::Gate gate = ExamGate::of(contents.entries.at(entry), contents, record);
+    QCOMPARE(gate.exists, exists);
+    QCOMPARE(gate.exam.id, gateExam);
+    QCOMPARE(gate.closed, closed);
+}
+
+void TestExamRules::passJoinsTheUserRecordOnce_data()
+{
+    QTest::addColumn<QJsonObject>("record");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QJsonObject>("after");
+    const QString hex = QStringLiteral("abcdefabcdefabcdefabcdef");
+    QTest::newRow("first pass, as the document writes it")
+        << QJsonObject{{"n", 4}} << QStringLiteral("ABCDEFABCDEFABCDEFABCDEF")
+        << QJsonObject{{"n", 4}, {"exams", QJsonArray{"ABCDEFABCDEFABCDEFABCDEF"}}};
+    QTest::newRow("written malformed: the hex form")
+        << QJsonObject{{"exams", QJsonArray{"other"}}} << QString()
+        << QJsonObject{{"exams", QJsonArray{"other", hex}}};
+    QTest::newRow("listed already: unchanged")
+        << QJsonObject{{"exams", QJsonArray{hex}}} << hex << QJsonObject{{"exams", QJsonArray{hex}}};
+}
+
+void TestExamRules::passJoinsTheUserRecordOnce()
+{
+    QFETCH(QJsonObject, record);
+    QFETCH(QString, written);
+    QFETCH(QJsonObject, after);
+    CourseEntry passed;
+    passed.kind = CourseEntry::Exam;
+    passed.id = QByteArray::fromHex("abcdefabcdefabcdefabcdef");
+    passed.idWritten = written;
+    const QJsonObject updated = ExamGate::withPass(record, passed);
+    QCOMPARE(updated, after);
+    QVERIFY(ExamGate::passed(passed, updated));
 }
 
 QTEST_APPLESS_MAIN(TestExamRules)

@@ -2,12 +2,16 @@
 // with the real engine and a real database.
 
 #include "BuildProfile.h"
+#include "app/FileDeletions.h"
 #include "app/PlaybackControl.h"
 #include "app/WatchedRanges.h"
+#include "downloads/DownloadQueue.h"
+#include "downloads/SDownloader.h"
 #include "engine/Decoder.h"
 #include "store/MetaStore.h"
 #include "store/Settings.h"
 #include "support/SoundTestMain.h"
+#include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
 
@@ -15,6 +19,11 @@
 using Units = QPair<qint16, qint16>;
 Q_DECLARE_METATYPE(Units)
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -56,7 +65,25 @@ private slots:
     void stopStoresThePositionEvenWithoutReport();
     void stopWithoutEntryStopsTheEngineOnly();
 
+    // With the download list fetching the lesson's file, against the stand-in service.
+    void lessonOpensOnceTheListLetGoOfItsFile();
+    void lessonStoppedBeforeTheListLetGoNeverStarts();
+    void deletionWaitsForTheRunAndTheList_data();
+    void deletionWaitsForTheRunAndTheList();
+    void failedDeletionIsSaidAtOnce();
+
 private:
+    // Serves a 3-second lesson slowly and queues it in a download list, which begins fetching it when
+    // start; the complete file as it must end on disk.
+    std::unique_ptr<DownloadQueue> fetchingList(CourseEntry& entry, QByteArray& complete, bool start = true);
+    QString lessonFile(const CourseEntry& entry) const
+    {
+        return QDir(folder->path()).filePath(entry.FileName(0));
+    }
+    CoursePlace place() const { return {packageId, courseId, folder->path()}; }
+
+    QTemporaryDir serviceRoot;
+    StandIn service;
     TestData data;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<QTemporaryDir> folder;
@@ -68,6 +95,9 @@ void TestPlayback::initTestCase()
 {
     QVERIFY(data.openDatabase());
     settings = std::make_unique<Settings>();
+    QVERIFY(QDir(serviceRoot.path()).mkpath(QStringLiteral("media")));
+    QVERIFY(service.start(serviceRoot.path()));
+    service.useAsProxy();
 }
 
 void TestPlayback::init()
@@ -236,6 +266,171 @@ void TestPlayback::stopWithoutEntryStopsTheEngineOnly()
     // Reports of no open entry change nothing.
     control->Position(40, true);
     QVERIFY(control->Ranges().isEmpty());
+}
+
+std::unique_ptr<DownloadQueue> TestPlayback::fetchingList(CourseEntry& entry, QByteArray& complete,
+                                                          bool start)
+{
+    entry.id = TestMedia::Identifier(400);
+    TestMedia::Clip clip;
+    clip.seconds = 3;
+    clip.videoBitrate = QStringLiteral("2M");
+    const QString stream =
+        QDir(serviceRoot.path()).filePath(QStringLiteral("media/%1.mp4").arg(QString(entry.id.toHex())));
+    if (!QFile::exists(stream) && !TestMedia::Make(stream, clip)) return nullptr;
+    entry.sizes[0] = QFileInfo(stream).size();
+    entry.masks[0] = 1;
+    QFile media(stream);
+    if (!media.open(QIODevice::ReadOnly)) return nullptr;
+    complete = TestMedia::Header(3, packageId, entry.id) + media.readAll();
+    if (!service.reset() || !service.configure({{"dl_rate", 100000}})) return nullptr;
+
+    QSqlQuery row;
+    row.prepare(QStringLiteral("REPLACE INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)"));
+    row.addBindValue(packageId);
+    row.addBindValue(courseId);
+    row.addBindValue(folder->path());
+    if (!row.exec()) return nullptr;
+    QSqlQuery(QStringLiteral("DELETE FROM downloads")).exec();
+    auto list = std::make_unique<DownloadQueue>();
+    list->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30)); });
+    if (!list->Add({0, packageId, courseId, entry.id, 0, entry.sizes[0], QStringLiteral("Lesson")}))
+        return nullptr;
+    if (start) list->Window(23, 24);
+    return list;
+}
+
+void TestPlayback::lessonOpensOnceTheListLetGoOfItsFile()
+{
+    CourseEntry entry;
+    QByteArray complete;
+    auto list = fetchingList(entry, complete);
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lessonFile(entry)).size() > 1000, 20000);
+    QVERIFY(list->Worker()->busy);
+
+    PlaybackControl lesson(*engine, list.get());
+    QSignalSpy started(engine.get(), &Decoder::Started);
+    // The worker has the file: no run yet, and the call returned without waiting for it.
+    QCOMPARE(lesson.Open(entry, place(), settings->ForRun()), 0);
+    QVERIFY(list->PlaybackHeld());
+    QTRY_VERIFY(lesson.Run() > 0);
+    QVERIFY(!list->Worker()->busy);
+    QVERIFY(started.wait(10000));
+    QCOMPARE(started.first().first().value<RunId>().number, lesson.Run());
+
+    // Stopped, the list goes on once the engine has closed the file, and completes it.
+    lesson.Stop(false);
+    QVERIFY(!list->PlaybackHeld());
+    QVERIFY(service.configure({{"dl_rate", QJsonValue()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(list->Items().isEmpty(), 30000);
+    QFile file(lessonFile(entry));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), complete);
+}
+
+void TestPlayback::lessonStoppedBeforeTheListLetGoNeverStarts()
+{
+    CourseEntry entry;
+    QByteArray complete;
+    auto list = fetchingList(entry, complete);
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lessonFile(entry)).size() > 1000, 20000);
+
+    PlaybackControl lesson(*engine, list.get());
+    QSignalSpy playing(engine.get(), &Decoder::Playing);
+    QCOMPARE(lesson.Open(entry, place(), settings->ForRun()), 0);
+    lesson.Stop(false);
+    QTRY_VERIFY(!list->Worker()->busy);
+    // The list is free of the lesson (it completes the file), and the engine never heard of it.
+    QVERIFY(service.configure({{"dl_rate", QJsonValue()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(list->Items().isEmpty(), 30000);
+    QCOMPARE(lesson.Run(), 0);
+    QCOMPARE(engine->PendingOpens(), 0);
+    QVERIFY(playing.isEmpty());
+}
+
+void TestPlayback::deletionWaitsForTheRunAndTheList_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<bool>("fetching");
+    QTest::newRow("nothing has the files") << false << false;
+    QTest::newRow("a run plays them") << true << false;
+    QTest::newRow("the list fetches them") << false << true;
+}
+
+void TestPlayback::deletionWaitsForTheRunAndTheList()
+{
+    QFETCH(bool, playing);
+    QFETCH(bool, fetching);
+    CourseEntry entry;
+    QByteArray complete;
+    auto list = fetchingList(entry, complete, fetching);
+    QVERIFY(list);
+    const QString file = lessonFile(entry);
+    const QString low = QDir(folder->path()).filePath(entry.FileName(1));
+    const QString other = QDir(folder->path()).filePath(QStringLiteral("notes.txt"));
+    if (fetching) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
+    } else {
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::WriteOnly));
+        whole.write(complete);
+    }
+    for (const QString& path : {low, other}) {
+        QFile extra(path);
+        QVERIFY(extra.open(QIODevice::WriteOnly));
+    }
+    PlaybackControl lesson(*engine, list.get());
+    int run = 0;
+    if (playing) {
+        lesson.Open(entry, place(), settings->ForRun());
+        QSignalSpy started(engine.get(), &Decoder::Started);
+        QVERIFY(started.wait(10000));
+        run = lesson.Run();
+    }
+
+    FileDeletions deletions(*engine, list.get());
+    bool done = false;
+    bool goneWhenDone = false;
+    QStringList failed{QStringLiteral("not called")};
+    QVERIFY(deletions.Delete(entry.id, folder->path(), run, [&](const QStringList& said) {
+        done = true;
+        failed = said;
+        goneWhenDone = !QFile::exists(file) && !QFile::exists(low);
+    }));
+    const bool waits = playing || fetching;
+    QCOMPARE(done, !waits);
+    QCOMPARE(QFile::exists(file), waits);
+    if (playing) lesson.Stop(false);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY(failed.isEmpty());
+    QVERIFY(goneWhenDone);
+    QVERIFY(QFile::exists(other));
+    if (fetching) {
+        // Released once the files were gone: the list fetches the lesson anew, from its first byte.
+        QVERIFY(service.configure({{"dl_rate", QJsonValue()}}));
+        QTRY_VERIFY_WITH_TIMEOUT(list->Items().isEmpty(), 30000);
+        QFile fetched(file);
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QCOMPARE(fetched.readAll(), complete);
+    }
+}
+
+void TestPlayback::failedDeletionIsSaidAtOnce()
+{
+    CourseEntry entry;
+    entry.id = TestMedia::Identifier(401);
+    // A folder where the low variant's file would be cannot be removed as a file.
+    QVERIFY(QDir(folder->path()).mkpath(entry.FileName(1) + QStringLiteral("/inside")));
+    FileDeletions deletions(*engine, nullptr);
+    QStringList failed;
+    QVERIFY(!deletions.Delete(entry.id, folder->path(), 0,
+                              [&failed](const QStringList& said) { failed = said; }));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(
+        failed.first().startsWith(QDir(folder->path()).filePath(entry.FileName(1)) + QStringLiteral(": ")),
+        qPrintable(failed.first()));
 }
 
 SOUND_TEST_GUILESS_MAIN(TestPlayback)

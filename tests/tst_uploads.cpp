@@ -2,6 +2,7 @@
 #include "app/Access.h"
 #include "app/UploadQueue.h"
 #include "app/UploadRecords.h"
+#include "app/VersionCheck.h"
 #include "store/StoreErrors.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
@@ -135,6 +136,8 @@ private slots:
     void startRequestGivesErrorAndWait();
     void refusedStartRequestAnswersLaterWithAnError();
     void startAnswerAfterItsAskerIsGoneRunsNothing();
+    void versionAnswerGivesItsNotice_data();
+    void versionAnswerGivesItsNotice();
 
 private:
     // The program's next start: a new network manager and queue over the reopened database.
@@ -738,6 +741,35 @@ void TestUploads::startAnswerAfterItsAskerIsGoneRunsNothing()
     // The reply does not outlive its answer.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+}
+
+void TestUploads::versionAnswerGivesItsNotice_data()
+{
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<int>("notice");
+    QTest::newRow("a newer version") << QJsonObject{{"version", "30-34"}} << 1;
+    QTest::newRow("no longer supported") << QJsonObject{{"version", "34-40"}} << 550;
+    QTest::newRow("up to date") << QJsonObject{{"version", "33-33"}} << 0;
+    QTest::newRow("refused") << QJsonObject{{"version", "34-34"}, {"version_status", 500}} << 0;
+    QTest::newRow("dropped") << QJsonObject{{"version_drop", true}} << 0;
+    // Read whole it would say "a newer version"; an answer this long is no answer of the service.
+    QTest::newRow("past the length of an answer")
+        << QJsonObject{{"version", QStringLiteral("30-34") + QString(5000, QLatin1Char(' '))}} << 0;
+}
+
+void TestUploads::versionAnswerGivesItsNotice()
+{
+    QFETCH(QJsonObject, answer);
+    QFETCH(int, notice);
+    QVERIFY(service->configure(answer));
+    network->setAutoDeleteReplies(true);
+    VersionCheck check(*network);
+    QSignalSpy said(&check, &VersionCheck::Notice);
+    check.Start();
+    QVERIFY(said.wait(20000));
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.first().first().toInt(), notice);
+    QVERIFY(!service->requests(QStringLiteral("/player/")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUploads)

@@ -92,6 +92,12 @@ void PlaybackControl::Playable(int seconds)
     if (open) playable = seconds;
 }
 
+Platform::Awake PlaybackControl::AwakeWhile(bool playing) const
+{
+    if (!playing || !open) return Platform::Awake::None;
+    return entry.audio ? Platform::Awake::System : Platform::Awake::Display;
+}
+
 void PlaybackControl::closeRange()
 {
     if (const auto range = WatchedRanges::Closed(rangeStart, position)) ranges.append(*range);

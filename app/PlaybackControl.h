@@ -4,6 +4,7 @@
 #include "engine/RunJob.h"
 #include "library/CourseContents.h"
 #include "library/CoursePlace.h"
+#include "platform/Platform.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -40,6 +41,10 @@ public:
     // before the entry starts and its control bar is loaded, so it is kept here for the bar to take up.
     void Playable(int seconds);
     int PlayableExtent() const { return playable; }
+
+    // What must stay awake while the open entry plays or not: a video keeps screen and system awake, an
+    // audio lesson only the system; a pause or no entry releases both.
+    Platform::Awake AwakeWhile(bool playing) const;
 
     bool HasEntry() const { return open; }
     // The media entry opened last; kept after it stops, for the error overlay's Retry and Redownload.

@@ -344,11 +344,7 @@ bool Win::PlayPause(int mode)
     main->Activity(true);
     playing = engine->SetPlaying(mode);
     main->Foot()->ShowPlaying(playing);
-    // A video keeps screen and system awake, an audio lesson only the system; a pause releases both.
-    Platform::Awake awake = Platform::Awake::None;
-    if (playing && playback->HasEntry())
-        awake = playback->Entry().audio ? Platform::Awake::System : Platform::Awake::Display;
-    Platform::instance().KeepAwake(awake);
+    Platform::instance().KeepAwake(playback->AwakeWhile(playing));
     Platform::instance().SetPlaybackStatus(playing);
     return playing;
 }

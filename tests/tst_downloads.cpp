@@ -405,8 +405,8 @@ void TestDownloads::holdingTheFetchedFileGoesOnOnceTheWorkerLetGo()
         letGo = true;
         busyWhenLetGo = page_->Queue()->Worker()->busy;
     });
-    // Returned at once; what the caller does next comes once the worker has closed the file.
-    QVERIFY(!letGo);
+    // What the caller does next comes once the worker has closed the file (that the call itself never
+    // waits is shown with the worker's thread held, below).
     QTRY_VERIFY_WITH_TIMEOUT(letGo, jobTimeoutMs);
     QVERIFY(!busyWhenLetGo);
     const qint64 length = QFile(QDir(storage_->path()).filePath(fileName(id(11)))).size();

@@ -8,6 +8,7 @@
 #include "downloads/DownloadQueue.h"
 #include "downloads/SDownloader.h"
 #include "engine/Decoder.h"
+#include "engine/HandOver.h"
 #include "store/MetaStore.h"
 #include "store/Settings.h"
 #include "support/SoundTestMain.h"
@@ -22,6 +23,7 @@ Q_DECLARE_METATYPE(Units)
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -64,6 +66,8 @@ private slots:
     void rangesFollowJumps();
     void stopStoresThePositionEvenWithoutReport();
     void stopWithoutEntryStopsTheEngineOnly();
+    void awakeFollowsTheEntryAndPlaying_data();
+    void awakeFollowsTheEntryAndPlaying();
 
     // With the download list fetching the lesson's file, against the stand-in service.
     void lessonOpensOnceTheListLetGoOfItsFile();
@@ -268,6 +272,33 @@ void TestPlayback::stopWithoutEntryStopsTheEngineOnly()
     QVERIFY(control->Ranges().isEmpty());
 }
 
+void TestPlayback::awakeFollowsTheEntryAndPlaying_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("audio");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("awake");
+    QTest::newRow("video playing") << true << false << true << int(Platform::Awake::Display);
+    QTest::newRow("audio playing") << true << true << true << int(Platform::Awake::System);
+    QTest::newRow("video paused") << true << false << false << int(Platform::Awake::None);
+    QTest::newRow("no entry") << false << false << true << int(Platform::Awake::None);
+}
+
+void TestPlayback::awakeFollowsTheEntryAndPlaying()
+{
+    QFETCH(bool, open);
+    QFETCH(bool, audio);
+    QFETCH(bool, playing);
+    QFETCH(int, awake);
+    if (open) {
+        CourseEntry entry;
+        entry.id = TestMedia::Identifier(303);
+        entry.audio = audio;
+        control->Open(entry, place(), settings->ForRun());
+    }
+    QCOMPARE(int(control->AwakeWhile(playing)), awake);
+}
+
 std::unique_ptr<DownloadQueue> TestPlayback::fetchingList(CourseEntry& entry, QByteArray& complete,
                                                           bool start)
 {
@@ -311,9 +342,13 @@ void TestPlayback::lessonOpensOnceTheListLetGoOfItsFile()
 
     PlaybackControl lesson(*engine, list.get());
     QSignalSpy started(engine.get(), &Decoder::Started);
-    // The worker has the file: no run yet, and the call returned without waiting for it.
+    // The worker's thread is held, so it cannot let go of the file meanwhile: no run yet, and the call
+    // returned without waiting for it.
+    QSemaphore hold;
+    HandOver::Queue(list->Worker(), [&hold] { hold.acquire(); });
     QCOMPARE(lesson.Open(entry, place(), settings->ForRun()), 0);
     QVERIFY(list->PlaybackHeld());
+    hold.release();
     QTRY_VERIFY(lesson.Run() > 0);
     QVERIFY(!list->Worker()->busy);
     QVERIFY(started.wait(10000));
@@ -339,8 +374,11 @@ void TestPlayback::lessonStoppedBeforeTheListLetGoNeverStarts()
 
     PlaybackControl lesson(*engine, list.get());
     QSignalSpy playing(engine.get(), &Decoder::Playing);
+    QSemaphore hold;
+    HandOver::Queue(list->Worker(), [&hold] { hold.acquire(); });
     QCOMPARE(lesson.Open(entry, place(), settings->ForRun()), 0);
     lesson.Stop(false);
+    hold.release();
     QTRY_VERIFY(!list->Worker()->busy);
     // The list is free of the lesson (it completes the file), and the engine never heard of it.
     QVERIFY(service.configure({{"dl_rate", QJsonValue()}}));
@@ -391,6 +429,9 @@ void TestPlayback::deletionWaitsForTheRunAndTheList()
     }
 
     FileDeletions deletions(*engine, list.get());
+    // The worker's thread is held while Delete runs, so it cannot let go of the file before Delete returns.
+    QSemaphore hold;
+    if (fetching) HandOver::Queue(list->Worker(), [&hold] { hold.acquire(); });
     bool done = false;
     bool goneWhenDone = false;
     QStringList failed{QStringLiteral("not called")};
@@ -402,6 +443,7 @@ void TestPlayback::deletionWaitsForTheRunAndTheList()
     const bool waits = playing || fetching;
     QCOMPARE(done, !waits);
     QCOMPARE(QFile::exists(file), waits);
+    hold.release();
     if (playing) lesson.Stop(false);
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
     QVERIFY(failed.isEmpty());

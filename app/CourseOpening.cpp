@@ -130,9 +130,8 @@ void CourseOpening::Images(const QJsonArray& array)
 void CourseOpening::fetchPicture(const QString& name, bool coursePicture)
 {
     const QString clean = CourseDocument::pictureName(name);
-    const QString folder = QDir::cleanPath(CourseDocument::picturesFolder(place.folder));
-    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + clean);
-    if (clean.isEmpty() || !path.startsWith(folder + QLatin1Char('/')) || QFile::exists(path)) {
+    const QString path = CourseDocument::pictureInFolder(CourseDocument::picturesFolder(place.folder), clean);
+    if (clean.isEmpty() || path.isEmpty() || QFile::exists(path)) {
         if (coursePicture) emit PictureReady();
         return;
     }

@@ -246,6 +246,16 @@ QString picturesFolder(const QString& courseFolder)
     return QDir(courseFolder).filePath(QStringLiteral("data"));
 }
 
+QString pictureInFolder(const QString& picturesFolder, const QString& path)
+{
+    // An empty folder would stand for wherever the program runs.
+    if (picturesFolder.isEmpty()) return {};
+    const QDir folder(picturesFolder);
+    const QString inside = QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
+    const QString clean = QDir::cleanPath(folder.absoluteFilePath(path));
+    return clean.startsWith(inside) ? clean : QString();
+}
+
 QString pageHtml(const QString& text, const QString& picturesFolder)
 {
     return QString(text).replace(QLatin1String("/img"), picturesFolder, Qt::CaseSensitive);
@@ -260,11 +270,10 @@ QString pictureName(const QString& name)
         if (u == '\\' || u == ':' || u < 0x20 || u == 0x7f) return {};
     }
     if (name.split(QLatin1Char('/')).contains(QLatin1String(".."))) return {};
-    const QString clean = QDir::cleanPath(name);
-    if (clean.isEmpty() || clean == QLatin1String(".") || clean.startsWith(QLatin1Char('/')) ||
-        clean.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(clean))
-        return {};
-    return clean;
+    // Whether a name stays inside does not depend on where the folder lies.
+    const QString anywhere = QStringLiteral("/data");
+    const QString path = pictureInFolder(anywhere, name);
+    return path.isEmpty() ? QString() : path.mid(anywhere.size() + 1);
 }
 
 QStringList picturePaths(const QJsonArray& array)

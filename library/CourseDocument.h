@@ -105,6 +105,10 @@ QString mediaFileName(const QByteArray& id, int variant);
 
 // The pictures folder of a course storage folder.
 QString picturesFolder(const QString& courseFolder);
+// Whether a picture lies inside a pictures folder: the clean absolute path of `path` when it lies below
+// the folder (not the folder itself), else empty. A relative path is taken from the folder;
+// an empty folder holds nothing. Only the names count: links are not followed.
+QString pictureInFolder(const QString& picturesFolder, const QString& path);
 // A text page's HTML with every "/img" (exact case) replaced by the pictures folder's path.
 QString pageHtml(const QString& text, const QString& picturesFolder);
 // The cleaned relative path a picture is stored under, or empty when the name could leave the

@@ -2,6 +2,7 @@
 #include "library/CourseDocument.h"
 #include "library/CoursePackage.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QtTest>
@@ -79,6 +80,8 @@ private slots:
     void imgStandsForThePicturesFolder();
     void pictureNamesStayInsideTheFolder_data();
     void pictureNamesStayInsideTheFolder();
+    void onlyPathsBelowTheFolderAreInside_data();
+    void onlyPathsBelowTheFolderAreInside();
     void picturesAreCollectedRecursively();
     void descriptionsWithoutVisibleTextAreEmpty_data();
     void descriptionsWithoutVisibleTextAreEmpty();
@@ -544,6 +547,76 @@ void TestDocument::pictureNamesStayInsideTheFolder()
     QFETCH(QString, name);
     QFETCH(QString, stored);
     QCOMPARE(pictureName(name), stored);
+}
+
+void TestDocument::onlyPathsBelowTheFolderAreInside_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("inside"); // empty when not
+
+    const QString data = QStringLiteral("/course/data");
+    const QString working = QDir::currentPath();
+    QTest::newRow("inside") << data << "/course/data/a.png"
+                            << "/course/data/a.png";
+    QTest::newRow("deeper") << data << "/course/data/shelf/b.png"
+                            << "/course/data/shelf/b.png";
+    QTest::newRow("the folder itself") << data << data << "";
+    QTest::newRow("the folder itself, with a slash") << data << "/course/data/"
+                                                     << "";
+    QTest::newRow("the folder itself, relative") << data << "."
+                                                 << "";
+    QTest::newRow("no path") << data << ""
+                             << "";
+    QTest::newRow("a sibling starting with its name") << data << "/course/data2/x.png"
+                                                      << "";
+    QTest::newRow("a relative sibling starting with its name") << data << "../data2/x.png"
+                                                               << "";
+    QTest::newRow("escaping by ..") << data << "/course/data/../secret.png"
+                                    << "";
+    QTest::newRow("escaping by .. from below") << data << "/course/data/shelf/../../secret.png"
+                                               << "";
+    QTest::newRow("escaping by .., relative") << data << "../secret.png"
+                                              << "";
+    QTest::newRow(".. that stays inside") << data << "/course/data/shelf/../a.png"
+                                          << "/course/data/a.png";
+    QTest::newRow("relative, taken from the folder") << data << "shelf/b.png"
+                                                     << "/course/data/shelf/b.png";
+    QTest::newRow("relative with dot segments") << data << "./shelf//b.png"
+                                                << "/course/data/shelf/b.png";
+    QTest::newRow("another folder") << data << "/etc/passwd"
+                                    << "";
+    QTest::newRow("the folder's parent") << data << "/course"
+                                         << "";
+    QTest::newRow("a trailing slash on the folder") << "/course/data/"
+                                                    << "/course/data/a.png"
+                                                    << "/course/data/a.png";
+    QTest::newRow("trailing slashes on the folder") << "/course/data//"
+                                                    << "a.png"
+                                                    << "/course/data/a.png";
+    QTest::newRow("a trailing slash on the path") << data << "/course/data/shelf/"
+                                                  << "/course/data/shelf";
+    QTest::newRow("an unclean folder") << "/course/./x/../data"
+                                       << "/course/data/a.png"
+                                       << "/course/data/a.png";
+    QTest::newRow("an empty folder") << ""
+                                     << "/course/data/a.png"
+                                     << "";
+    QTest::newRow("an empty folder and a relative path") << ""
+                                                         << "a.png"
+                                                         << "";
+    QTest::newRow("a relative folder, from the working folder")
+        << "data"
+        << "a.png" << QDir::cleanPath(working + QStringLiteral("/data/a.png"));
+    QTest::newRow("a relative folder and a path beside it")
+        << "data" << working + QStringLiteral("/data2/a.png") << "";
+}
+
+void TestDocument::onlyPathsBelowTheFolderAreInside()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QTEST(pictureInFolder(folder, path), "inside");
 }
 
 void TestDocument::picturesAreCollectedRecursively()

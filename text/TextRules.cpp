@@ -1,5 +1,7 @@
 #include "text/TextRules.h"
 
+#include "library/CourseDocument.h"
+
 #include <QDir>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -46,7 +48,6 @@ int fittedHeight(QSize natural, int fittedWidth)
 
 QString localPicture(const QUrl& address, const QString& picturesFolder)
 {
-    if (picturesFolder.isEmpty()) return {};
     QString path;
     if (address.isLocalFile())
         path = address.toLocalFile();
@@ -54,10 +55,10 @@ QString localPicture(const QUrl& address, const QString& picturesFolder)
         path = address.path();
     else
         return {};
+    // Pages name their pictures by absolute paths (the folder's path stands for "/img"); a relative one is
+    // refused, not taken from the folder.
     if (!QDir::isAbsolutePath(path)) return {};
-    const QString folder = QDir::cleanPath(QDir(picturesFolder).absolutePath()) + QLatin1Char('/');
-    path = QDir::cleanPath(path);
-    return path.startsWith(folder) ? path : QString();
+    return CourseDocument::pictureInFolder(picturesFolder, path);
 }
 
 } // namespace TextRules

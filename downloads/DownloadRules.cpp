@@ -2,6 +2,7 @@
 
 #include "BuildProfile.h"
 #include "app/Access.h"
+#include "engine/FetchSchedule.h"
 #include "library/CourseDocument.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@ namespace {
 // The timer fires a second past an edge, so the check it runs lies on the new side of it.
 constexpr qint64 pastEdgeMs = 1000;
 constexpr int lastHour = 24;
+// Where a template leaves the host to each request; the engine's rule fills it in.
+const QLatin1String hostSlot("http%1://dl%2");
 } // namespace
 
 WindowCheck checkWindow(const QDateTime& now, int from, int till)
@@ -32,18 +35,18 @@ WindowCheck checkWindow(const QDateTime& now, int from, int till)
 
 QString addressTemplate(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low)
 {
-    return QStringLiteral("http%1://dl%2") + Access::DownloadPrefix(lid, cid) +
-           CourseDocument::mediaFileName(mid, low);
+    return hostSlot + Access::DownloadPrefix(lid, cid) + CourseDocument::mediaFileName(mid, low);
 }
 
 QString requestAddress(const QString& addressTemplate, int kind, int server, int retry, qint64 bytes)
 {
-    const QString scheme = retry % 2 == 1 ? QStringLiteral("s") : QString();
-    return addressTemplate.arg(scheme, QString::number(server)) + QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
-                                                                      .arg(retry)
-                                                                      .arg(kind)
-                                                                      .arg(Profile::BuildNumber)
-                                                                      .arg(bytes);
+    const QString path = addressTemplate.mid(hostSlot.size());
+    return FetchSchedule::hostAddress(retry % 2 == 1, server, path) +
+           QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
+               .arg(retry)
+               .arg(kind)
+               .arg(Profile::BuildNumber)
+               .arg(bytes);
 }
 
 QString resultToolTip(int code, int detail)

@@ -36,7 +36,8 @@ WindowCheck checkWindow(const QDateTime& now, int from, int till);
 // "http%1://dl%2.<domain>/<lid>/<access>/<cid>/<mid>[L].orvo": %1 is the scheme's suffix, %2 the server.
 QString addressTemplate(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low);
 
-// One request: plain HTTP on even retries, HTTPS on odd ones, with the query the service reads.
+// One request: plain HTTP on even retries, HTTPS on odd ones, with the query the service reads. The host
+// (FetchSchedule::hostAddress) replaces the template's "http%1://dl%2"; the rest is taken as it is.
 QString requestAddress(const QString& addressTemplate, int kind, int server, int retry, qint64 bytes);
 
 // The entry's tool tip for a result code; empty for the codes that have none.

@@ -35,19 +35,24 @@ int hostNumber(const QList<int>& hosts, int attempt)
     return 2 * hosts.at(attempt % count) + (attempt / count) % 2;
 }
 
+QString hostAddress(bool secure, int number, const QString& path)
+{
+    return (secure ? QStringLiteral("https://dl") : QStringLiteral("http://dl")) + QString::number(number) +
+           path;
+}
+
 QString hostOrigin(int number)
 {
-    return QStringLiteral("http://dl") + QString::number(number);
+    return hostAddress(false, number, QString());
 }
 
 QString requestUrl(int number, const QString& path, qint64 bytes, int attempt, int kind)
 {
-    return hostOrigin(number) + path +
-           QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
-               .arg(bytes)
-               .arg(attempt)
-               .arg(kind)
-               .arg(Profile::BuildNumber);
+    return hostAddress(false, number, path) + QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
+                                                  .arg(bytes)
+                                                  .arg(attempt)
+                                                  .arg(kind)
+                                                  .arg(Profile::BuildNumber);
 }
 
 int transferTimeoutMs(int attempt, int count)

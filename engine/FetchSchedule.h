@@ -13,6 +13,10 @@ QList<int> maskHosts(int mask);
 // Each listed host has two names (even and odd number); every full pass over the list switches between them.
 int hostNumber(const QList<int>& hosts, int attempt);
 
+// Every address on a download host: "http://dl<number>", "https://dl<number>" when secure, then path as it
+// is (host suffix, course folder and file name, starting with '.').
+QString hostAddress(bool secure, int number, const QString& path);
+
 // "http://dl<number>"; the part of the address the failure message names.
 QString hostOrigin(int number);
 

@@ -1,3 +1,4 @@
+#include "app/Access.h"
 #include "engine/Downloader.h"
 #include "engine/EX.h"
 #include "engine/FetchSchedule.h"
@@ -78,6 +79,8 @@ private slots:
     void hostsFromMask();
     void hostNumberAlternatesEveryPass_data();
     void hostNumberAlternatesEveryPass();
+    void hostAddressNamesSchemeHostAndPath_data();
+    void hostAddressNamesSchemeHostAndPath();
     void requestUrlCarriesOffsetAttemptKindAndBuild();
     void transferTimeoutGrowsPerTwoPasses_data();
     void transferTimeoutGrowsPerTwoPasses();
@@ -278,6 +281,39 @@ void TestDownloader::hostNumberAlternatesEveryPass()
     QFETCH(QList<int>, numbers);
     for (int attempt = 0; attempt < numbers.size(); ++attempt)
         QCOMPARE(FetchSchedule::hostNumber(hosts, attempt), numbers.at(attempt));
+}
+
+void TestDownloader::hostAddressNamesSchemeHostAndPath_data()
+{
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("address");
+
+    const QString prefix = Access::DownloadPrefix(QByteArray::fromHex("0123456789abcdef01234567"),
+                                                  QByteArray::fromHex("89abcdef0123456789abcdef"));
+    QTest::newRow("plain") << false << 0 << ".velmora.test/a/b/c/d.orvo"
+                           << "http://dl0.velmora.test/a/b/c/d.orvo";
+    QTest::newRow("secure") << true << 1 << ".velmora.test/a/b/c/d.orvo"
+                            << "https://dl1.velmora.test/a/b/c/d.orvo";
+    QTest::newRow("two digits") << false << 19 << ".x/f.orvo"
+                                << "http://dl19.x/f.orvo";
+    QTest::newRow("the host alone") << false << 10 << QString() << "http://dl10";
+    QTest::newRow("the secure host alone") << true << 7 << QString() << "https://dl7";
+    QTest::newRow("placeholders are taken literally") << true << 2 << ".x/%1/%2.orvo"
+                                                      << "https://dl2.x/%1/%2.orvo";
+    QTest::newRow("the download prefix follows the number")
+        << false << 3 << prefix + QStringLiteral("f.orvo")
+        << QStringLiteral("http://dl3.velmora.test/0123456789abcdef01234567/") + Access::PathSegment() +
+               QStringLiteral("/89abcdef0123456789abcdef/f.orvo");
+}
+
+void TestDownloader::hostAddressNamesSchemeHostAndPath()
+{
+    QFETCH(bool, secure);
+    QFETCH(int, number);
+    QFETCH(QString, path);
+    QTEST(FetchSchedule::hostAddress(secure, number, path), "address");
 }
 
 void TestDownloader::requestUrlCarriesOffsetAttemptKindAndBuild()

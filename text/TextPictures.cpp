@@ -1,5 +1,6 @@
 #include "text/TextPictures.h"
 
+#include "engine/HandOver.h"
 #include "text/TextRules.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -151,8 +152,7 @@ void TextPictures::start(const Wanted& next)
             image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                   : QImage::Format_RGB32);
         if (closing.loadAcquire()) return;
-        QMetaObject::invokeMethod(
-            this, [this, next, image] { decoded(next.path, next.size, image); }, Qt::QueuedConnection);
+        HandOver::Queue(this, [this, next, image] { decoded(next.path, next.size, image); });
     });
 }
 

@@ -22,6 +22,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -240,5 +241,9 @@ int main(int argc, char* argv[])
     app.exec();
     engine->Stop(true);
     delete engine;
-    return status;
+    // Ended without the toolkit's teardown, as the player ends: Qt 5.15's PulseAudio plug-in disconnects from
+    // the sound server at exit without holding its main loop's lock, a race that aborts with libpulse's
+    // assertion after every line was printed.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -11,8 +11,8 @@
 
 WSegment::WSegment(const CourseSegment& segment, QVector<CourseEntry> entryRecords, EntryMaker entryMaker,
                    const QString& picturesFolder, QWidget* parent)
-    : WSearch(parent), records(std::move(entryRecords)), maker(std::move(entryMaker)),
-      pictures(picturesFolder)
+    : WSearch(parent), pictures(picturesFolder), records(std::move(entryRecords)),
+      maker(std::move(entryMaker))
 {
     const QString& title = segment.title;
     desc = segment.desc;

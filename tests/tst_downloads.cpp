@@ -5,10 +5,10 @@
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
-#include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "store/DownloadStore.h"
 #include "store/Settings.h"
+#include "support/HeldThread.h"
 #include "support/SmallVolume.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
@@ -24,7 +24,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -429,8 +428,7 @@ void TestDownloads::nothingWaitsForTheWorker()
     QTRY_VERIFY_WITH_TIMEOUT(QFile(QDir(storage_->path()).filePath(fileName(id(11)))).size() > 1000,
                              jobTimeoutMs);
     // The worker's thread is held, so it cannot end its job before these calls return.
-    QSemaphore hold;
-    HandOver::Queue(page_->Queue()->Worker(), [&hold] { hold.acquire(); });
+    HeldThread hold(page_->Queue()->Worker());
     page_->Queue()->Pause(true);
     QVERIFY(page_->Queue()->Worker()->busy);
     QVERIFY(!page_->Queue()->Worker()->running);
@@ -439,7 +437,7 @@ void TestDownloads::nothingWaitsForTheWorker()
     page_->Queue()->Hold(id(11), this, [&letGo] { letGo = true; });
     QVERIFY(!letGo);
     QVERIFY(page_->Queue()->Worker()->busy);
-    hold.release();
+    hold.Release();
     QTRY_VERIFY_WITH_TIMEOUT(letGo, jobTimeoutMs);
     QVERIFY(!page_->Queue()->Worker()->busy);
 }

@@ -8,9 +8,9 @@
 #include "downloads/DownloadQueue.h"
 #include "downloads/SDownloader.h"
 #include "engine/Decoder.h"
-#include "engine/HandOver.h"
 #include "store/MetaStore.h"
 #include "store/Settings.h"
+#include "support/HeldThread.h"
 #include "support/SoundTestMain.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
@@ -23,7 +23,6 @@ Q_DECLARE_METATYPE(Units)
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -31,6 +30,7 @@ Q_DECLARE_METATYPE(Units)
 #include <QtEndian>
 
 #include <memory>
+#include <optional>
 
 namespace {
 const QByteArray packageId = TestMedia::Identifier(1);
@@ -77,8 +77,8 @@ private slots:
     void failedDeletionIsSaidAtOnce();
 
 private:
-    // Serves a 3-second lesson slowly and queues it in a download list, which begins fetching it when
-    // start; the complete file as it must end on disk.
+    // Serves a 3-second lesson slowly and queues it in a download list; when start, the list has begun
+    // fetching it (the file holds some of it) on return. The complete file as it must end on disk.
     std::unique_ptr<DownloadQueue> fetchingList(CourseEntry& entry, QByteArray& complete, bool start = true);
     QString lessonFile(const CourseEntry& entry) const
     {
@@ -327,7 +327,10 @@ std::unique_ptr<DownloadQueue> TestPlayback::fetchingList(CourseEntry& entry, QB
     list->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30)); });
     if (!list->Add({0, packageId, courseId, entry.id, 0, entry.sizes[0], QStringLiteral("Lesson")}))
         return nullptr;
-    if (start) list->Window(23, 24);
+    if (!start) return list;
+    list->Window(23, 24);
+    const QString file = lessonFile(entry);
+    if (!QTest::qWaitFor([&file] { return QFileInfo(file).size() > 1000; }, 20000)) return nullptr;
     return list;
 }
 
@@ -337,18 +340,16 @@ void TestPlayback::lessonOpensOnceTheListLetGoOfItsFile()
     QByteArray complete;
     auto list = fetchingList(entry, complete);
     QVERIFY(list);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lessonFile(entry)).size() > 1000, 20000);
     QVERIFY(list->Worker()->busy);
 
     PlaybackControl lesson(*engine, list.get());
     QSignalSpy started(engine.get(), &Decoder::Started);
     // The worker's thread is held, so it cannot let go of the file meanwhile: no run yet, and the call
     // returned without waiting for it.
-    QSemaphore hold;
-    HandOver::Queue(list->Worker(), [&hold] { hold.acquire(); });
+    HeldThread hold(list->Worker());
     QCOMPARE(lesson.Open(entry, place(), settings->ForRun()), 0);
     QVERIFY(list->PlaybackHeld());
-    hold.release();
+    hold.Release();
     QTRY_VERIFY(lesson.Run() > 0);
     QVERIFY(!list->Worker()->busy);
     QVERIFY(started.wait(10000));
@@ -370,17 +371,15 @@ void TestPlayback::lessonStoppedBeforeTheListLetGoNeverStarts()
     QByteArray complete;
     auto list = fetchingList(entry, complete);
     QVERIFY(list);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lessonFile(entry)).size() > 1000, 20000);
 
     PlaybackControl lesson(*engine, list.get());
     QSignalSpy playing(engine.get(), &Decoder::Playing);
-    QSemaphore hold;
-    HandOver::Queue(list->Worker(), [&hold] { hold.acquire(); });
+    HeldThread hold(list->Worker());
     QCOMPARE(lesson.Open(entry, place(), settings->ForRun()), 0);
     lesson.Stop(false);
-    hold.release();
-    QTRY_VERIFY(!list->Worker()->busy);
-    // The list is free of the lesson (it completes the file), and the engine never heard of it.
+    hold.Release();
+    // Once the worker has let go, the list is free of the lesson (it takes the file up again and completes
+    // it), and the engine never heard of it.
     QVERIFY(service.configure({{"dl_rate", QJsonValue()}}));
     QTRY_VERIFY_WITH_TIMEOUT(list->Items().isEmpty(), 30000);
     QCOMPARE(lesson.Run(), 0);
@@ -408,9 +407,7 @@ void TestPlayback::deletionWaitsForTheRunAndTheList()
     const QString file = lessonFile(entry);
     const QString low = QDir(folder->path()).filePath(entry.FileName(1));
     const QString other = QDir(folder->path()).filePath(QStringLiteral("notes.txt"));
-    if (fetching) {
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 1000, 20000);
-    } else {
+    if (!fetching) {
         QFile whole(file);
         QVERIFY(whole.open(QIODevice::WriteOnly));
         whole.write(complete);
@@ -430,8 +427,8 @@ void TestPlayback::deletionWaitsForTheRunAndTheList()
 
     FileDeletions deletions(*engine, list.get());
     // The worker's thread is held while Delete runs, so it cannot let go of the file before Delete returns.
-    QSemaphore hold;
-    if (fetching) HandOver::Queue(list->Worker(), [&hold] { hold.acquire(); });
+    std::optional<HeldThread> hold;
+    if (fetching) hold.emplace(list->Worker());
     bool done = false;
     bool goneWhenDone = false;
     QStringList failed{QStringLiteral("not called")};
@@ -443,7 +440,7 @@ void TestPlayback::deletionWaitsForTheRunAndTheList()
     const bool waits = playing || fetching;
     QCOMPARE(done, !waits);
     QCOMPARE(QFile::exists(file), waits);
-    hold.release();
+    hold.reset();
     if (playing) lesson.Stop(false);
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
     QVERIFY(failed.isEmpty());

@@ -1,5 +1,7 @@
 #include "app/Shared.h"
 
+#include "store/Settings.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QTextDocument>
@@ -56,6 +58,11 @@ const QFontMetrics& Metrics()
 {
     Q_ASSERT(metrics);
     return *metrics;
+}
+
+Qt::Alignment ReadingEdge()
+{
+    return Qt::AlignAbsolute | (Settings::get().ltr ? Qt::AlignLeft : Qt::AlignRight);
 }
 
 QString PlainToolTip(const QString& text)

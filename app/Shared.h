@@ -22,6 +22,9 @@ void BuildMetrics();
 const QFontMetrics& Metrics();
 // A tool tip that shows the text as typed: a tool tip that looks like markup would otherwise be rendered.
 QString PlainToolTip(const QString& text);
+// The side the interface's lines start on, absolute: a publisher's description lines up under its title
+// whatever the direction of its own text.
+Qt::Alignment ReadingEdge();
 
 // The point size that gives an average character width of 78 / 100 of a 100-point face's.
 int MetricsPointSize(double averageWidthAt100);

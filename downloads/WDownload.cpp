@@ -2,6 +2,7 @@
 
 #include "downloads/DownloadRules.h"
 #include "downloads/SDownloads.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WLoad.h"
 
@@ -27,8 +28,8 @@ WDownload::WDownload(SDownloads* owner, qint64 rowId, const QByteArray& packageI
     auto* title = new QLabel;
     // Publisher text: shown as it is written, never as markup.
     title->setTextFormat(Qt::PlainText);
-    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, nameWidth));
-    title->setToolTip(name.toHtmlEscaped());
+    title->setText(TextDirection::isolated(title->fontMetrics().elidedText(name, Qt::ElideRight, nameWidth)));
+    title->setToolTip(TextDirection::isolated(name).toHtmlEscaped());
     row->addWidget(title);
     row->addStretch(1);
     status = new QLabel;

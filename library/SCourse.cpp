@@ -8,6 +8,7 @@
 #include "library/WMedia.h"
 #include "library/WSegment.h"
 #include "library/WText.h"
+#include "text/TextDirection.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -21,8 +22,8 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
 {
     // The course's name is the publisher's text, shown as typed.
     Title()->setTextFormat(Qt::PlainText);
-    Title()->setText(
-        Shared::Metrics().elidedText(CourseDocument::courseName(info), Qt::ElideRight, Shared::titleWidth));
+    Title()->setText(TextDirection::isolated(
+        Shared::Metrics().elidedText(CourseDocument::courseName(info), Qt::ElideRight, Shared::titleWidth)));
     // A query typed for the previous course would not describe the fresh, unfiltered list.
     ClearSearch();
     query.clear();

@@ -10,6 +10,7 @@
 #include "library/WSegment.h"
 #include "store/Settings.h"
 #include "text/PublisherHtml.h"
+#include "text/TextDirection.h"
 
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
@@ -49,12 +50,14 @@ void WContent::BuildRow()
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);
     // Titles are the publisher's text, shown as typed: never markup, never a picture fetched from anywhere.
-    auto* nameLabel = new QLabel(mark + Shared::Metrics().elidedText(QString::number(entry.number) +
-                                                                         QStringLiteral(". ") + entry.title,
-                                                                     Qt::ElideRight, Shared::titleWidth));
+    // The number and the title read as one unit in the title's own direction, whatever the interface's.
+    auto* nameLabel =
+        new QLabel(mark + TextDirection::isolated(Shared::Metrics().elidedText(
+                              QString::number(entry.number) + QStringLiteral(". ") + entry.title,
+                              Qt::ElideRight, Shared::titleWidth)));
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setToolTip(Shared::PlainToolTip(entry.title));
+    nameLabel->setToolTip(Shared::PlainToolTip(TextDirection::isolated(entry.title)));
     rowLayout->addWidget(nameLabel);
     rowLayout->addStretch();
     if (entry.kind == CourseEntry::Exam) {
@@ -91,6 +94,7 @@ QLabel* WContent::NewDescription(const QString& html, const QString& picturesFol
     label->setObjectName(QStringLiteral("desc"));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
+    label->setAlignment(Shared::ReadingEdge() | Qt::AlignTop);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(label, &QLabel::linkActivated, label, [](const QString& link) {
         const QUrl url(link);

@@ -11,6 +11,7 @@
 #include "store/CourseStore.h"
 #include "store/Settings.h"
 #include "text/PublisherHtml.h"
+#include "text/TextDirection.h"
 #include "widgets/WDialog.h"
 
 #include <QApplication>
@@ -37,11 +38,12 @@ WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     // The title is the publisher's text, shown as typed.
-    nameLabel = new QLabel(Shared::Metrics().elidedText(mark + title, Qt::ElideRight, Shared::titleWidth));
+    nameLabel = new QLabel(mark + TextDirection::isolated(Shared::Metrics().elidedText(title, Qt::ElideRight,
+                                                                                       Shared::titleWidth)));
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setCursor(Qt::PointingHandCursor);
-    nameLabel->setToolTip(Shared::PlainToolTip(name));
+    nameLabel->setToolTip(Shared::PlainToolTip(TextDirection::isolated(name)));
     layout->addWidget(nameLabel);
     descLabel = new QLabel(PublisherHtml::Safe(
         QStringLiteral("<div style='line-height: 1.1;'>") + mark + desc + QStringLiteral("</div>"),
@@ -53,6 +55,7 @@ WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path
     descLabel->setContentsMargins(0, 0, 0, 0);
     descLabel->setOpenExternalLinks(true);
     descLabel->setWordWrap(true);
+    descLabel->setAlignment(Shared::ReadingEdge() | Qt::AlignTop);
     layout->addWidget(descLabel);
 
     grabGesture(Qt::TapAndHoldGesture);
@@ -81,10 +84,12 @@ QMenu* WCourse::NewMenu()
         if (!folder.isEmpty()) ChangeLocation(folder);
     });
     add(tr("Delete Files"), [this] {
-        confirm(tr("Delete Files"), tr("Delete %1 Files?").arg(name.toHtmlEscaped()), &WCourse::DeleteFiles);
+        confirm(tr("Delete Files"), tr("Delete %1 Files?").arg(TextDirection::isolated(name).toHtmlEscaped()),
+                &WCourse::DeleteFiles);
     });
     add(tr("Delete Course"), [this] {
-        confirm(tr("Delete Course"), tr("Delete %1 Course?").arg(name.toHtmlEscaped()),
+        confirm(tr("Delete Course"),
+                tr("Delete %1 Course?").arg(TextDirection::isolated(name).toHtmlEscaped()),
                 &WCourse::DeleteCourse);
     });
     return menu;

@@ -2,6 +2,7 @@
 
 #include "app/Shared.h"
 #include "library/WSegment.h"
+#include "text/TextDirection.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -15,10 +16,11 @@ WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
-    auto* title = new QLabel(Shared::Metrics().elidedText(name, Qt::ElideRight, Shared::titleWidth));
+    auto* title = new QLabel(
+        TextDirection::isolated(Shared::Metrics().elidedText(name, Qt::ElideRight, Shared::titleWidth)));
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("name"));
-    title->setToolTip(Shared::PlainToolTip(name));
+    title->setToolTip(Shared::PlainToolTip(TextDirection::isolated(name)));
     layout->addWidget(title);
     layout->addStretch();
     arrow = new QLabel;

@@ -4,6 +4,7 @@
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 
 #include <QFontMetrics>
@@ -19,7 +20,8 @@ constexpr int nameWidth = 300;
 
 QString elidedName(const QLabel* label, const QString& name)
 {
-    return rightToLeftMark + QFontMetrics(label->font()).elidedText(name, Qt::ElideRight, nameWidth);
+    return rightToLeftMark +
+           TextDirection::isolated(QFontMetrics(label->font()).elidedText(name, Qt::ElideRight, nameWidth));
 }
 } // namespace
 

@@ -161,11 +161,14 @@ void WSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int top = height() / 2 - 1;
+    // In a mirrored layout the style draws the handle from the right: the fill follows it.
+    const bool mirrored = isRightToLeft();
     for (const SliderFill& fill : sliderFills(width(), maximum(), chapterStarts(), playable, value())) {
         const QColor& colour = fill.layer == SliderFill::Background ? backgroundColour
                                : fill.layer == SliderFill::Playable ? playableColour
                                                                     : playedColour;
-        painter.fillRect(fill.first, top, fill.count, 2, colour);
+        painter.fillRect(mirrored ? width() - fill.first - fill.count : fill.first, top, fill.count, 2,
+                         colour);
     }
     QStyleOptionSlider option;
     initStyleOption(&option);

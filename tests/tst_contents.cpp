@@ -13,6 +13,7 @@
 #include "store/Settings.h"
 #include "support/PlantedPictures.h"
 #include "support/TestData.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -281,14 +282,14 @@ void TestContents::numbersAndSegments()
 {
     showFixture();
     QVERIFY(page->isVisible());
-    QCOMPARE(page->Title()->text(), QStringLiteral("Test Course"));
+    QCOMPARE(page->Title()->text(), TextDirection::isolated(QStringLiteral("Test Course")));
 
     // Two lessons above the first segment; the hidden segment's lesson stays in "Intro"; the unknown
     // kind takes number 6 although nothing shows it.
     const QList<WSearch*> items = pageItems(page.get());
     QCOMPARE(items.size(), 4);
-    QCOMPARE(labelText(items.at(0), "name"), rtlMark + "1. Welcome");
-    QCOMPARE(labelText(items.at(1), "name"), rtlMark + "2. Podcast");
+    QCOMPARE(labelText(items.at(0), "name"), rtlMark + TextDirection::isolated("1. Welcome"));
+    QCOMPARE(labelText(items.at(1), "name"), rtlMark + TextDirection::isolated("2. Podcast"));
     auto* intro = qobject_cast<WSegment*>(items.at(2));
     auto* advanced = qobject_cast<WSegment*>(items.at(3));
     QVERIFY(intro && advanced);
@@ -309,11 +310,14 @@ void TestContents::numbersAndSegments()
         introTitles << labelText(entry, "name");
     for (WContent* entry : advanced->entries)
         advancedTitles << labelText(entry, "name");
-    QCOMPARE(introTitles,
-             QStringList({rtlMark + "3. Reading", rtlMark + "4. Quiz One", rtlMark + "5. INTRO to tools"}));
-    QCOMPARE(advancedTitles,
-             QStringList({rtlMark + "7. Downloads page", rtlMark + "8. Final", rtlMark + "9. Bonus"}));
-    QCOMPARE(intro->head->findChild<QLabel*>("name")->text(), QStringLiteral("Intro"));
+    QCOMPARE(introTitles, QStringList({rtlMark + TextDirection::isolated("3. Reading"),
+                                       rtlMark + TextDirection::isolated("4. Quiz One"),
+                                       rtlMark + TextDirection::isolated("5. INTRO to tools")}));
+    QCOMPARE(advancedTitles, QStringList({rtlMark + TextDirection::isolated("7. Downloads page"),
+                                          rtlMark + TextDirection::isolated("8. Final"),
+                                          rtlMark + TextDirection::isolated("9. Bonus")}));
+    QCOMPARE(intro->head->findChild<QLabel*>("name")->text(),
+             TextDirection::isolated(QStringLiteral("Intro")));
     // A segment with a description shows it first in its body; one without has none.
     QCOMPARE(qobject_cast<QLabel*>(intro->bodyLayout->itemAt(0)->widget())->objectName(),
              QStringLiteral("desc"));
@@ -346,7 +350,7 @@ void TestContents::publisherTextIsShownAsTyped()
 
     QCOMPARE(page->Title()->textFormat(), Qt::PlainText);
     // Long titles are cut at the end; what shows is the characters as typed.
-    QVERIFY(page->Title()->text().startsWith(QStringLiteral("<b>x</b><img src=")));
+    QVERIFY(page->Title()->text().startsWith(QChar(0x2068) + QStringLiteral("<b>x</b><img src=")));
     auto* name = entry->findChild<QLabel*>("name");
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QVERIFY(name->text().contains(QStringLiteral("1. <b>x</b><img src=")));
@@ -356,7 +360,7 @@ void TestContents::publisherTextIsShownAsTyped()
     QVERIFY(segment);
     auto* head = segment->head->findChild<QLabel*>("name");
     QCOMPARE(head->textFormat(), Qt::PlainText);
-    QVERIFY(head->text().startsWith(QStringLiteral("<b>x</b><img src=")));
+    QVERIFY(head->text().startsWith(QChar(0x2068) + QStringLiteral("<b>x</b><img src=")));
     QVERIFY(entry->descLabel && entry->descLabel->isVisible());
 
     QTest::qWait(200);
@@ -432,11 +436,11 @@ void TestContents::entryLook()
     page->Show(QDir(folder->path()), QJsonObject{{"name", longName}}, contents, QJsonObject());
     WContent* entry = entryNamed(page.get(), longName);
     auto* name = entry->findChild<QLabel*>("name");
-    QVERIFY(name->text().startsWith(rtlMark + "1. Lesson"));
-    QVERIFY(name->text().endsWith(QChar(0x2026)));
+    QVERIFY(name->text().startsWith(rtlMark + QChar(0x2068) + "1. Lesson"));
+    QVERIFY(name->text().endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
     QVERIFY(name->text().size() < longName.size());
-    QCOMPARE(name->toolTip(), longName);
-    QVERIFY(page->Title()->text().endsWith(QChar(0x2026)));
+    QCOMPARE(name->toolTip(), TextDirection::isolated(longName));
+    QVERIFY(page->Title()->text().endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
 }
 
 void TestContents::entriesShareTheIconTable()
@@ -875,10 +879,10 @@ void TestContents::showReplacesThePreviousCourse()
                                 {"size", QJsonArray{10}}});
     page->Show(QDir(folder->path()), QJsonObject{{"name", "Second"}}, contents, QJsonObject());
     QTRY_VERIFY(old.isNull());
-    QCOMPARE(page->Title()->text(), QStringLiteral("Second"));
+    QCOMPARE(page->Title()->text(), TextDirection::isolated(QStringLiteral("Second")));
     const QList<WContent*> entries = allEntries(page.get());
     QCOMPARE(entries.size(), 1);
-    QCOMPARE(labelText(entries.at(0), "name"), rtlMark + "1. Only");
+    QCOMPARE(labelText(entries.at(0), "name"), rtlMark + TextDirection::isolated("1. Only"));
     QVERIFY(page->Field()->text().isEmpty());
     QVERIFY(page->SearchRow()->isHidden());
 
@@ -892,7 +896,8 @@ void TestContents::directionMarkFollowsTheLanguage()
 {
     settings->ltr = true;
     showFixture();
-    QCOMPARE(labelText(entryNamed(page.get(), "Welcome"), "name"), ltrMark + "1. Welcome");
+    QCOMPARE(labelText(entryNamed(page.get(), "Welcome"), "name"),
+             ltrMark + TextDirection::isolated("1. Welcome"));
     QVERIFY(entryNamed(page.get(), "Welcome")->descLabel->text().contains(ltrMark + "<p>First"));
 }
 
@@ -932,7 +937,7 @@ void TestContents::largeCourseBuildsWhatComesIntoView()
     auto* last = qobject_cast<WSegment*>(items.last());
     release(last->head, Qt::LeftButton);
     QCOMPARE(last->entries.size(), 40);
-    QCOMPARE(labelText(last->entries.last(), "name"), rtlMark + "2003. Lesson 2003");
+    QCOMPARE(labelText(last->entries.last(), "name"), rtlMark + TextDirection::isolated("2003. Lesson 2003"));
 }
 
 void TestContents::searchFindsEntriesNeverShown()
@@ -995,7 +1000,8 @@ void TestContents::rowsKeepTheirPlacesAfterAFilter()
         QCOMPARE(entry->segment->name, page->Contents().segments.at(entry->entry.segment).title.toLower());
         QCOMPARE(labelText(entry, "name"), QString());
         entry->segment->SetOpen(true);
-        QCOMPARE(labelText(entry, "name"), rtlMark + QString::number(title.mid(7).toInt()) + ". " + title);
+        QCOMPARE(labelText(entry, "name"),
+                 rtlMark + TextDirection::isolated(QString::number(title.mid(7).toInt()) + ". " + title));
     }
 }
 

@@ -8,12 +8,14 @@
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QtTest>
 
@@ -40,6 +42,7 @@ private slots:
     void clickBeyondThePlayablePartDoesNothing();
     void dragStopsAtTwentyPercent();
     void barShowsFillsAndGaps();
+    void mirroredBarFillsFromTheRight();
     void toolTipNamesTheChapter_data();
     void toolTipNamesTheChapter();
     void loadingAnEntrySetsTheBar();
@@ -352,6 +355,28 @@ void TestControlBar::barShowsFillsAndGaps()
     QCOMPARE(columnColour(bar.slider, 599), WSlider::backgroundColour);
 }
 
+void TestControlBar::mirroredBarFillsFromTheRight()
+{
+    // As the settings page's buffer slider in the Persian interface: the handle is drawn from the right.
+    ShownSlider bar(600);
+    bar.slider.setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.slider));
+    bar.slider.setValue(200);
+    QCOMPARE(columnColour(bar.slider, 599 - 30), WSlider::playedColour);
+    QCOMPARE(columnColour(bar.slider, 30), WSlider::playableColour);
+    const QStyle* style = bar.slider.style();
+    QStyleOptionSlider option;
+    option.initFrom(&bar.slider);
+    option.minimum = 0;
+    option.maximum = 600;
+    option.sliderPosition = 200;
+    option.orientation = Qt::Horizontal;
+    const QRect handle =
+        style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &bar.slider);
+    // The handle sits at the end of the fill, on the right half.
+    QVERIFY2(handle.center().x() > 300, qPrintable(QString::number(handle.center().x())));
+}
+
 void TestControlBar::toolTipNamesTheChapter_data()
 {
     QTest::addColumn<int>("maximum");
@@ -389,7 +414,8 @@ void TestControlBar::loadingAnEntrySetsTheBar()
     QCOMPARE(foot.SeekBar()->value(), 0);
     QCOMPARE(foot.SeekBar()->Playable(), 0.0);
     QCOMPARE(seeks.count(), 0);
-    QCOMPARE(foot.Title()->text(), QString(QChar(0x200F)) + QStringLiteral("Lesson"));
+    QCOMPARE(foot.Title()->text(),
+             QString(QChar(0x200F)) + TextDirection::isolated(QStringLiteral("Lesson")));
     foot.SetPosition(7);
     QCOMPARE(foot.Time()->text(), QStringLiteral("07/45"));
     QCOMPARE(foot.SeekBar()->value(), 7);
@@ -403,9 +429,11 @@ void TestControlBar::loadingAnEntrySetsTheBar()
     QVERIFY(foot.Chapter()->isHidden());
     foot.SetPosition(100);
     QVERIFY(foot.Chapter()->isVisible());
-    QCOMPARE(foot.Chapter()->text(), QString(QChar(0x200F)) + QStringLiteral("Main"));
+    QCOMPARE(foot.Chapter()->text(),
+             QString(QChar(0x200F)) + TextDirection::isolated(QStringLiteral("Main")));
     foot.SetPosition(20);
-    QCOMPARE(foot.Chapter()->text(), QString(QChar(0x200F)) + QStringLiteral("Intro"));
+    QCOMPARE(foot.Chapter()->text(),
+             QString(QChar(0x200F)) + TextDirection::isolated(QStringLiteral("Intro")));
     foot.SetPosition(3);
     QVERIFY(foot.Chapter()->isHidden());
     foot.LoadEntry(QStringLiteral("Other"), 600, {});
@@ -565,8 +593,9 @@ void TestControlBar::longNamesAreElided()
     foot.SetPosition(1);
     for (QLabel* label : {foot.Title(), foot.Chapter()}) {
         const QString text = label->text();
-        QVERIFY(text.startsWith(QChar(0x200F)));
-        QVERIFY(text.endsWith(QChar(0x2026)));
+        // The name keeps its own direction as one unit after the mark.
+        QVERIFY(text.startsWith(QString(QChar(0x200F)) + QChar(0x2068)));
+        QVERIFY(text.endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
         QVERIFY(QFontMetrics(label->font()).horizontalAdvance(text.mid(1)) <= 300);
     }
     QCOMPARE(foot.Title()->font().pixelSize(), 17);

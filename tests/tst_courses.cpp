@@ -16,6 +16,7 @@
 #include "support/PlantedPictures.h"
 #include "support/SmallVolume.h"
 #include "support/TestData.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -263,8 +264,8 @@ void TestCourses::nameKeepsCapitalsSearchCopiesAreLowerCase()
         WCourse* course = page.Courses().value(0);
         QVERIFY(course);
         const QChar mark = ltr ? QChar(0x200E) : QChar(0x200F);
-        QCOMPARE(course->NameLabel()->text(), mark + QStringLiteral("Data Science"));
-        QCOMPARE(course->NameLabel()->toolTip(), QStringLiteral("data science"));
+        QCOMPARE(course->NameLabel()->text(), mark + TextDirection::isolated(QStringLiteral("Data Science")));
+        QCOMPARE(course->NameLabel()->toolTip(), TextDirection::isolated(QStringLiteral("data science")));
         QCOMPARE(course->DescriptionLabel()->text(),
                  QStringLiteral("<div style='line-height: 1.1;'>") + mark + "<b>Numbers</b></div>");
         QCOMPARE(course->DescriptionLabel()->textInteractionFlags(), Qt::NoTextInteraction);
@@ -274,11 +275,13 @@ void TestCourses::nameKeepsCapitalsSearchCopiesAreLowerCase()
         course->NewMenu()->actions().at(4)->trigger();
         QCOMPARE(Dialogs::Open().size(), 1);
         QVERIFY(Dialogs::Text(Dialogs::Open().first())
-                    .contains("Are you sure you want to delete data science files?"));
+                    .contains("Are you sure you want to delete " + TextDirection::isolated("data science") +
+                              " files?"));
         Dialogs::CloseAll();
         course->NewMenu()->actions().at(5)->trigger();
-        QVERIFY(
-            Dialogs::Text(Dialogs::Open().first()).contains("Are you sure you want to delete data science?"));
+        QVERIFY(Dialogs::Text(Dialogs::Open().first())
+                    .contains("Are you sure you want to delete " + TextDirection::isolated("data science") +
+                              "?"));
         Dialogs::CloseAll();
     }
 }
@@ -291,7 +294,7 @@ void TestCourses::longNamesAreElided()
     SCourses page(nullptr);
     QVERIFY(page.Load());
     const QString shown = page.Courses().value(0)->NameLabel()->text();
-    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(shown.endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
     QVERIFY(shown.size() < longName.size());
     QVERIFY(Shared::Metrics().horizontalAdvance(shown) <= 2300);
     // A title that is not text reads as empty.
@@ -310,15 +313,15 @@ void TestCourses::directionControlsInANameAreDroppedWhereverItShows()
     QVERIFY(list.Load());
     WCourse* course = list.Courses().value(0);
     QVERIFY(course);
-    QCOMPARE(course->NameLabel()->text(), QChar(0x200E) + clean);
+    QCOMPARE(course->NameLabel()->text(), QChar(0x200E) + TextDirection::isolated(clean));
     QCOMPARE(course->name, clean.toLower());
-    QCOMPARE(course->NameLabel()->toolTip(), clean.toLower());
+    QCOMPARE(course->NameLabel()->toolTip(), TextDirection::isolated(clean.toLower()));
     course->NewMenu()->actions().at(4)->trigger();
     QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains(clean.toLower()));
 
     SCourse contents;
     contents.Show(QDir(files->path()), info(hostile), QJsonArray(), QJsonObject());
-    QCOMPARE(contents.Title()->text(), clean);
+    QCOMPARE(contents.Title()->text(), TextDirection::isolated(clean));
 }
 
 void TestCourses::searchByNameAndMarkup()
@@ -706,7 +709,8 @@ void TestCourses::longLibraryBuildsWhatComesIntoView()
     WCourse* far = again.Course(250);
     QVERIFY(far);
     QCOMPARE(far->name, QStringLiteral("course 0251"));
-    QCOMPARE(far->NameLabel()->text(), QChar(0x200F) + QStringLiteral("Course 0251"));
+    QCOMPARE(far->NameLabel()->text(),
+             QChar(0x200F) + TextDirection::isolated(QStringLiteral("Course 0251")));
     QCOMPARE(again.Courses().size(), 251);
     QVERIFY(!again.Course(300));
 }

@@ -35,6 +35,7 @@
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -870,7 +871,7 @@ void TestSync::leavingDuringTheRefreshDropsItsAnswer()
     QTest::qWait(600);
     QCOMPARE(win.Place().cid, otherCid);
     QCOMPARE(QDir(win.Place().folder).absolutePath(), QDir(otherFolder).absolutePath());
-    QCOMPARE(win.Side()->Contents()->Title()->text(), QStringLiteral("Second"));
+    QCOMPARE(win.Side()->Contents()->Title()->text(), TextDirection::isolated(QStringLiteral("Second")));
     // The course left before its answer came was never opened: nothing of it was written.
     QVERIFY(readRow(cid).last.isNull());
     QVERIFY(!readRow(otherCid).last.isNull());

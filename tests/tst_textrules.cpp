@@ -1,4 +1,5 @@
 #include "text/PublisherHtml.h"
+#include "text/TextDirection.h"
 #include "text/TextRules.h"
 
 #include <QBuffer>
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QUrl>
 #include <QtTest>
 
@@ -23,6 +25,8 @@ private slots:
     void picturesOnlyFromThePicturesFolder();
     void publisherHtmlLoadsOnlyTheCoursesPictures_data();
     void publisherHtmlLoadsOnlyTheCoursesPictures();
+    void isolatedTitlesKeepTheirOrder_data();
+    void isolatedTitlesKeepTheirOrder();
 
 private:
     QTemporaryDir dir;
@@ -217,6 +221,68 @@ void TestTextRules::publisherHtmlLoadsOnlyTheCoursesPictures()
     if (gone.isEmpty()) QCOMPARE(safe, fill(html));
     // Without a folder no picture is the course's.
     QVERIFY(!PublisherHtml::Safe(fill(html), QString()).contains(QStringLiteral("<img")));
+}
+
+namespace {
+const QString rlm = QString(QChar(0x200F));
+const QString lrm = QString(QChar(0x200E));
+const QString persian = QStringLiteral("\u0631\u0646\u06AF\u0647\u0627"); // "colours"
+
+// The visual centre of the character at index, laid out as one line in a paragraph of that direction.
+qreal centreOf(const QString& text, Qt::LayoutDirection direction, int index)
+{
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    int leading = index;
+    int trailing = index;
+    return (line.cursorToX(&leading, QTextLine::Leading) + line.cursorToX(&trailing, QTextLine::Trailing)) /
+           2;
+}
+} // namespace
+
+void TestTextRules::isolatedTitlesKeepTheirOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QChar>("left");
+    QTest::addColumn<QChar>("right");
+    const int rtl = Qt::RightToLeft;
+    const int ltr = Qt::LeftToRight;
+    using TextDirection::isolated;
+    // Numbered as the contents rows number them, after the interface's direction mark.
+    QTest::newRow("English title, Persian interface: the number before it")
+        << rlm + isolated(QStringLiteral("1. Colours and motion")) << rtl << QChar('1') << QChar('C');
+    QTest::newRow("not isolated, the number goes after it")
+        << rlm + QStringLiteral("1. Colours and motion") << rtl << QChar('C') << QChar('1');
+    QTest::newRow("Persian title, English interface: the number at its right")
+        << lrm + isolated(QStringLiteral("1. ") + persian) << ltr << persian.at(0) << QChar('1');
+    QTest::newRow("Persian title, Persian interface")
+        << rlm + isolated(QStringLiteral("2. ") + persian) << rtl << persian.at(0) << QChar('2');
+    QTest::newRow("English title, English interface")
+        << lrm + isolated(QStringLiteral("3. Counting")) << ltr << QChar('3') << QChar('C');
+    QTest::newRow("a question mark stays at the end of an English title")
+        << rlm + isolated(QStringLiteral("What is C++?")) << rtl << QChar('W') << QChar('?');
+    QTest::newRow("a numbered name inside a Persian sentence stays whole")
+        << QStringLiteral("\u062D\u0630\u0641 ") + isolated(QStringLiteral("2. Intro")) +
+               QStringLiteral("\u061F")
+        << rtl << QChar('2') << QChar('I');
+}
+
+void TestTextRules::isolatedTitlesKeepTheirOrder()
+{
+    QFETCH(QString, text);
+    QFETCH(int, direction);
+    QFETCH(QChar, left);
+    QFETCH(QChar, right);
+    const auto dir = Qt::LayoutDirection(direction);
+    QVERIFY2(centreOf(text, dir, text.indexOf(left)) < centreOf(text, dir, text.indexOf(right)),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestTextRules)

@@ -39,7 +39,12 @@ int VersionNotice(const QByteArray& body)
 
 QString HelpBaseFor(const QString& language)
 {
-    return QString::fromLatin1(Profile::HelpHost) + QLatin1Char('/') + language.left(2).toLower();
+    return QString::fromLatin1(Profile::HelpHost) + QLatin1Char('/') + LanguageCode(language);
+}
+
+QString LanguageCode(const QString& language)
+{
+    return language.left(2).toLower();
 }
 
 void SetHelpBase(const QString& base)

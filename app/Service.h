@@ -20,6 +20,8 @@ int VersionNotice(const QByteArray& body);
 
 // Help host + "/" + the language's first two letters in lower case ("English" gives "/en").
 QString HelpBaseFor(const QString& language);
+// The language's code: its name's first two letters in lower case ("Farsi" gives "fa").
+QString LanguageCode(const QString& language);
 void SetHelpBase(const QString& base);
 QString HelpBase();
 // "https://" + help base + "/player/help/" + topic.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QLocale>
 #include <QPalette>
@@ -207,6 +208,14 @@ QTranslator* InstallTranslation(Settings& settings)
     // Stored without the ".qm" suffix; the loader retries without it.
     if (translator->load(QStringLiteral(":/qm/") + settings.plang + QStringLiteral(".qm"))) {
         QCoreApplication::installTranslator(translator);
+        // Qt's own words (the file dialog, its buttons, the standard context menus) in the same language,
+        // from the system's Qt translations; a language the system has none for keeps them in English.
+        auto* toolkit = new QTranslator(translator);
+        if (toolkit->load(QStringLiteral("qtbase_") + Service::LanguageCode(settings.plang),
+                          QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(toolkit);
+        else
+            delete toolkit;
     } else {
         delete translator;
         translator = nullptr;

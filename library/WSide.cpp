@@ -9,6 +9,7 @@
 #include "settings/SSettings.h"
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -102,11 +103,20 @@ QString WSide::DefaultStorage()
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Velmora");
 }
 
+QString WSide::PackageFilter()
+{
+    // The dialog would show the pattern as part of a right-to-left name, reordered to "(velmora.*)"; it
+    // shows the name alone, which carries the pattern isolated left to right.
+    const QString pattern = QStringLiteral("(*.velmora)");
+    return tr("Course Packages") + QLatin1Char(' ') + TextDirection::isolated(pattern) + QLatin1Char(' ') +
+           pattern;
+}
+
 void WSide::ChooseCourses()
 {
     const QString file = QFileDialog::getOpenFileName(
         this, tr("Choose Course Package"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-        tr("Course Packages (*.velmora)"));
+        PackageFilter(), nullptr, QFileDialog::HideNameFilterDetails);
     if (!file.isEmpty()) AddCourses(file);
 }
 

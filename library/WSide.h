@@ -39,6 +39,8 @@ public:
     bool AddCourses(const QString& file, const QString& base);
     // Asks for a package file, then adds it.
     void ChooseCourses();
+    // The file chooser's filter for course packages, its pattern shown left to right in either language.
+    static QString PackageFilter();
 
     // Where course folders go unless the user picks another place: "Velmora" in the user's videos.
     static QString DefaultStorage();

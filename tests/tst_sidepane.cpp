@@ -3,19 +3,28 @@
 #include "library/SearchRule.h"
 #include "library/WAction.h"
 #include "library/WSPane.h"
+#include "library/WSide.h"
 #include "store/Settings.h"
 #include "support/TestData.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WLoad.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScroller>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +93,8 @@ private slots:
     void dragScrollsWithoutOvershoot();
     void newContentDeletesTheOldOneLater();
     void actionIsALabelAndRunsItsAction();
+    void packageFilterShowsItsPatternAndKeepsIt_data();
+    void packageFilterShowsItsPatternAndKeepsIt();
 
 private:
     TestData* data = nullptr;
@@ -332,6 +343,46 @@ void TestSidePane::actionIsALabelAndRunsItsAction()
     action->trigger();
     QCOMPARE(triggered.size(), 1);
     QCOMPARE(runs, 1);
+}
+
+void TestSidePane::packageFilterShowsItsPatternAndKeepsIt_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("English") << "English"
+                             << "Course Packages";
+    QTest::newRow("Farsi")
+        << "Farsi"
+        << QStringLiteral("\u0628\u0633\u062A\u0647\u200C\u0647\u0627\u06CC \u062F\u0648\u0631\u0647");
+}
+
+void TestSidePane::packageFilterShowsItsPatternAndKeepsIt()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    QTranslator translation;
+    QVERIFY(translation.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translation);
+    QTemporaryDir folder;
+    for (const QString& file : {QStringLiteral("a.velmora"), QStringLiteral("b.mp4")}) {
+        QFile made(QDir(folder.path()).filePath(file));
+        QVERIFY(made.open(QIODevice::WriteOnly));
+    }
+
+    // The chooser as "Add Course" opens it, Qt's own dialog.
+    QFileDialog dialog(nullptr, QString(), folder.path(), WSide::PackageFilter());
+    dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    QCOMPARE(types->currentText(),
+             name + QLatin1Char(' ') + TextDirection::isolated(QStringLiteral("(*.velmora)")));
+    // The pattern still filters: the package shows, the other file does not.
+    auto* files = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QVERIFY(files);
+    dialog.show();
+    QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 1);
+    QCOMPARE(files->model()->index(0, 0, files->rootIndex()).data().toString(), QStringLiteral("a.velmora"));
+    QCoreApplication::removeTranslator(&translation);
 }
 
 QTEST_MAIN(TestSidePane)

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <memory>
+
 namespace {
 // Presses the named button of the dialog that is open at that moment.
 void pressLater(const QString& text, QStringList* seenRows = nullptr, QString* current = nullptr)
@@ -58,6 +60,8 @@ private slots:
     void translationSetsDirectionAndHelpBase_data();
     void translationSetsDirectionAndHelpBase();
     void missingTranslationShowsKeys();
+    void toolkitWordsFollowTheLanguage_data();
+    void toolkitWordsFollowTheLanguage();
     void serviceAddressCarriesBuildValues();
     void versionNotice_data();
     void versionNotice();
@@ -190,6 +194,34 @@ void TestStartup::missingTranslationShowsKeys()
     QVERIFY(!Startup::InstallTranslation(settings));
     QCOMPARE(settings.ltr, false);
     QCOMPARE(QCoreApplication::translate("MError", "App UpNew."), QStringLiteral("App UpNew."));
+}
+
+void TestStartup::toolkitWordsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("English") << "English"
+                             << "Cancel";
+    QTest::newRow("Farsi") << "Farsi" << QStringLiteral("\u0627\u0646\u0635\u0631\u0627\u0641");
+    // The system has no Qt translation for it: Qt's words stay English, ours are translated.
+    QTest::newRow("Kurdi") << "Kurdi"
+                           << "Cancel";
+}
+
+void TestStartup::toolkitWordsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, cancel);
+    TestData data;
+    QVERIFY(data.openDatabase());
+    Settings settings;
+    settings.plang = language;
+    std::unique_ptr<QTranslator> translator(Startup::InstallTranslation(settings));
+    QVERIFY(translator);
+    // The standard buttons of the file dialog and the message boxes.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    translator.reset();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 void TestStartup::serviceAddressCarriesBuildValues()

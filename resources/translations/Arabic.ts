@@ -567,8 +567,8 @@
         <translation>اختر حزمة الدورة</translation>
     </message>
     <message>
-        <source>Course Packages (*.velmora)</source>
-        <translation>حزم الدورات (*.velmora)</translation>
+        <source>Course Packages</source>
+        <translation>حزم الدورات</translation>
     </message>
     <message>
         <source>Choose Storage Folder</source>

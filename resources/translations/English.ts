@@ -567,8 +567,8 @@
         <translation>Choose Course Package</translation>
     </message>
     <message>
-        <source>Course Packages (*.velmora)</source>
-        <translation>Course Packages (*.velmora)</translation>
+        <source>Course Packages</source>
+        <translation>Course Packages</translation>
     </message>
     <message>
         <source>Choose Storage Folder</source>

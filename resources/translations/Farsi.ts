@@ -567,8 +567,8 @@
         <translation>انتخاب بسته دوره</translation>
     </message>
     <message>
-        <source>Course Packages (*.velmora)</source>
-        <translation>بسته‌های دوره (*.velmora)</translation>
+        <source>Course Packages</source>
+        <translation>بسته‌های دوره</translation>
     </message>
     <message>
         <source>Choose Storage Folder</source>

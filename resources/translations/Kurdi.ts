@@ -567,8 +567,8 @@
         <translation>هەڵبژاردنی پاکێجی خول</translation>
     </message>
     <message>
-        <source>Course Packages (*.velmora)</source>
-        <translation>پاکێجەکانی خول (*.velmora)</translation>
+        <source>Course Packages</source>
+        <translation>پاکێجەکانی خول</translation>
     </message>
     <message>
         <source>Choose Storage Folder</source>

@@ -23,6 +23,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 
 #include <algorithm>
@@ -113,7 +115,22 @@ QComboBox* SSettings::comboBox()
 {
     auto* list = new QComboBox;
     list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The wheel neither focuses a list nor changes it: see eventFilter.
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->installEventFilter(this);
     return list;
+}
+
+bool SSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    // Scrolling the page with the wheel must not change the setting that happens to pass under the pointer
+    // (in the mirrored layout the lists sit where the labels are in the other): a list or slider takes the
+    // wheel only once it has been chosen with a click or Tab; otherwise the page scrolls.
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Wheel || !control || control->hasFocus())
+        return WPane::eventFilter(watched, event);
+    QCoreApplication::sendEvent(Scroll()->verticalScrollBar(), event);
+    return true;
 }
 
 void SSettings::InitGeneral(QFormLayout* form)
@@ -211,6 +228,7 @@ void SSettings::InitNetwork(QFormLayout* form)
     bufferLabel->setFixedWidth(bufferLabelWidth);
     buffer = new WSlider(1, largestBuffer, value);
     buffer->setOrientation(Qt::Horizontal);
+    buffer->installEventFilter(this);
     const auto store = [this] {
         Settings& s = Settings::get();
         s.pcache = buffer->value();

@@ -47,6 +47,9 @@ public:
     QPushButton* ResetButton() const { return resetButton; }
     BButton* HelpButton() const { return helpButton; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The amplification changed; the engine hears it at its next volume change.
     void AmplifyChanged(int aamp);

@@ -16,8 +16,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTranslator>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -75,6 +79,9 @@ private slots:
     void sampleTypeAndDeviceStoreTheirText();
     void languageIsStoredAtOnceAndLaterKeepsRunning();
     void resetDatabaseAsksThenDeletesTheFile();
+    void everyControlShowsItsStoredValue_data();
+    void everyControlShowsItsStoredValue();
+    void wheelOverAControlScrollsThePage();
 
 private:
     void build();
@@ -369,6 +376,128 @@ void TestSSettings::resetDatabaseAsksThenDeletesTheFile()
     Dialogs::Button(Dialogs::Open().first(), QStringLiteral("Reset DB"))->click();
     QVERIFY(!QFile::exists(Database::FileName()));
     QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
+}
+
+namespace {
+// What the page's controls show, each as its stored text.
+QMap<QString, QString> shown(SSettings& page)
+{
+    QMap<QString, QString> values;
+    values["plang"] = page.Language()->currentText();
+    values["dlfrom"] = page.From()->currentIndex() == 0 ? "-1" : page.From()->currentText();
+    values["dltill"] = page.Till()->isEnabled() ? page.Till()->currentText() : "";
+    values["pcache"] = QString::number(page.Buffer()->value());
+    values["vquality"] = QString::number(page.Quality()->checkedId());
+    values["adevice"] = page.Device()->currentData().toString();
+    values["asample"] = page.SampleType()->currentData().toString();
+    values["arate"] = page.SampleRate()->currentData().toString();
+    for (const char* key : {"pcont", "ppause", "vlow", "vgpu", "amono", "aamp"})
+        values[key] = page.Check(key)->isChecked() ? "1" : "0";
+    return values;
+}
+} // namespace
+
+void TestSSettings::everyControlShowsItsStoredValue_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("changed");
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
+        QTest::addRow("%s, as a fresh start stores them", qPrintable(language)) << language << false;
+        QTest::addRow("%s, every value changed", qPrintable(language)) << language << true;
+    }
+}
+
+void TestSSettings::everyControlShowsItsStoredValue()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, changed);
+    QTranslator translation;
+    QVERIFY(translation.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translation);
+    auto restore = qScopeGuard([&translation] { QCoreApplication::removeTranslator(&translation); });
+    QMap<QString, QString> expected{
+        {"plang", language}, {"dlfrom", "-1"},  {"dltill", ""},
+        {"pcache", "2"},     {"vquality", "1"}, {"adevice", "Default Output Device"},
+        {"asample", "Auto"}, {"arate", "Auto"}, {"pcont", "1"},
+        {"ppause", "0"},     {"vlow", "0"},     {"vgpu", "0"},
+        {"amono", "0"},      {"aamp", "0"}};
+    {
+        Settings stored;
+        stored.plang = language;
+        stored.Store("plang");
+        if (changed) {
+            stored.dlfrom = 2;
+            stored.dltill = 5;
+            stored.pcache = 6;
+            stored.vquality = 3;
+            stored.asample = "Int16";
+            stored.arate = 44100;
+            stored.pcont = false;
+            stored.ppause = stored.vlow = stored.vgpu = true;
+            stored.amono = stored.aamp = 1;
+            for (const char* key : {"dlfrom", "dltill", "pcache", "vquality", "asample", "arate", "pcont",
+                                    "ppause", "vlow", "vgpu", "amono", "aamp"})
+                QVERIFY(stored.Store(key));
+            expected.insert({{"dlfrom", "2"},
+                             {"dltill", "5"},
+                             {"pcache", "6"},
+                             {"vquality", "3"},
+                             {"asample", "Int16"},
+                             {"arate", "44100"},
+                             {"pcont", "0"},
+                             {"ppause", "1"},
+                             {"vlow", "1"},
+                             {"vgpu", "1"},
+                             {"amono", "1"},
+                             {"aamp", "1"}});
+        }
+    }
+    build();
+    const QMap<QString, QString> values = shown(*page_);
+    for (auto key = expected.keyBegin(); key != expected.keyEnd(); ++key)
+        QVERIFY2(values.value(*key) == expected.value(*key),
+                 qPrintable(*key + ": " + values.value(*key) + " shown, " + expected.value(*key) + " stored"));
+}
+
+void TestSSettings::wheelOverAControlScrollsThePage()
+{
+    QTranslator farsi;
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi);
+    auto restore = qScopeGuard([&farsi] { QCoreApplication::removeTranslator(&farsi); });
+    build();
+    page_->setLayoutDirection(Qt::RightToLeft);
+    page_->resize(350, 300);
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    const QMap<QString, QString> before = shown(*page_);
+    QScrollBar* scroll = page_->Scroll()->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+
+    // The wheel turned over each list and the buffer while scrolling down the page, as over any other place.
+    const QList<QWidget*> controls{page_->Language(), page_->From(),       page_->Buffer(),
+                                   page_->Device(),   page_->SampleType(), page_->SampleRate()};
+    for (QWidget* control : controls) {
+        scroll->setValue(0);
+        control->clearFocus();
+        const QPointF centre = QRectF(control->rect()).center();
+        QWheelEvent wheel(centre, control->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(control, &wheel);
+        QVERIFY2(scroll->value() > 0, qPrintable(control->metaObject()->className()));
+    }
+    QCOMPARE(shown(*page_), before);
+    QVERIFY(Dialogs::Open().isEmpty());
+
+    // Chosen first, a list takes the wheel as lists do.
+    page_->SampleType()->setFocus();
+    QTRY_VERIFY(page_->SampleType()->hasFocus());
+    const QPointF centre = QRectF(page_->SampleType()->rect()).center();
+    QWheelEvent wheel(centre, page_->SampleType()->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page_->SampleType(), &wheel);
+    QCOMPARE(page_->SampleType()->currentData().toString(), QStringLiteral("Float"));
+    QCOMPARE(Settings::get().asample, QStringLiteral("Float"));
 }
 
 QTEST_MAIN(TestSSettings)

@@ -10,7 +10,10 @@ mkdir -p "$demo"
 export XDG_DATA_HOME=$demo/data
 # The course is made once; adding it is repeated at every start (a course already in the library is left as
 # it is), so deleting only the data folder starts with the demo course again. Delete .demo to start afresh.
-if [ ! -d "$demo/root/packages" ]; then
+# Made again, with a fresh library, when the demo's outline changed since: the lessons stored from the old
+# one are not prefixes of the new files.
+if [ ! -d "$demo/root/packages" ] || [ "$top/tools/make-demo.py" -nt "$demo/root/packages" ]; then
+    rm -rf "$demo/root" "$demo/data" "$demo/library"
     echo "Making the demo course with FFmpeg's test sources..."
     /usr/bin/python3 "$top/tools/make-demo.py" --root "$demo/root" >/dev/null
 fi

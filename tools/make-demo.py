@@ -38,7 +38,8 @@ def lesson(target: Path, source: str, seconds: int, tone: int):
 def make_media(folder: Path):
     lesson(folder / "colours.mp4", "testsrc2", 24, 440)
     lesson(folder / "bars.mp4", "smptebars", 16, 523)
-    lesson(folder / "counter.mp4", "testsrc", 20, 660)
+    # Longer than a minute, so stopping it halfway and opening it again shows the stored position at work.
+    lesson(folder / "counter.mp4", "testsrc", 90, 660)
     # A slow chord gives the audio lesson something to listen to.
     ffmpeg("-f", "lavfi", "-i", "aevalsrc=0.2*sin(2*PI*220*t)+0.1*sin(2*PI*330*t)*(1+sin(PI*t/4)):s=48000:d=30",
            "-c:a", "aac", "-b:a", "96k", str(folder / "chord.m4a"))
@@ -81,7 +82,9 @@ OUTLINE = {
                   "opts": ["Pass the quiz", "Nothing", "Restart the player"]},
              ]},
             {"type": "seg", "name": "After the quiz"},
-            {"type": "vid", "name": "Counting", "media": "counter.mp4"},
+            {"type": "vid", "name": "Counting", "media": "counter.mp4",
+             "desc": "<p>A minute and a half of counting. Stop it halfway and open it again: it goes on "
+                     "where you left it.</p>"},
             {"type": "aud", "name": "A chord to listen to", "media": "chord.m4a"},
         ],
     }],

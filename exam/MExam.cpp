@@ -5,6 +5,7 @@
 #include "exam/ExamRules.h"
 #include "exam/WQuestion.h"
 #include "store/MetaStore.h"
+#include "widgets/WDialog.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -96,7 +97,7 @@ void MExam::Show(const CourseEntry& entry)
     exam = entry;
     hasExam = true;
     build();
-    connect(endButton, &BLoad::Clicked, this, &MExam::finish);
+    connect(endButton, &BLoad::Clicked, this, &MExam::askToFinish);
     connect(startButton, &BLoad::Clicked, this, &MExam::start);
     const qint64 remaining = ExamRules::remainingWait(MetaStore::Number(exam.id), exam.wait, clock());
     show();
@@ -253,14 +254,36 @@ void MExam::tick()
     --attemptCount;
     if (attemptCount == -1) {
         timeOver->show();
-        emit endButton->Clicked();
+        finish();
     }
+}
+
+void MExam::askToFinish()
+{
+    if (!running) return;
+    int unanswered = 0;
+    for (const WQuestion* question : qAsConst(questions))
+        if (question->Chosen() < 0) ++unanswered;
+    if (unanswered == 0) {
+        finish();
+        return;
+    }
+    if (finishQuestion) {
+        if (finishQuestion->isVisible()) return;
+        finishQuestion->deleteLater();
+    }
+    finishQuestion = new WDialog(this);
+    finishQuestion->Button(tr("Back"));
+    finishQuestion->Button(tr("End Anyway"), [this] { finish(); });
+    finishQuestion->Message(tr("Exam Unanswered %1.").arg(unanswered), true);
 }
 
 void MExam::finish()
 {
     if (!running) return;
     running = false;
+    // The time ran out while the question was open: it has nothing left to ask.
+    if (finishQuestion) finishQuestion->close();
     attemptTimer->stop();
     timer->hide();
     questionsBox->hide();
@@ -281,7 +304,11 @@ void MExam::finish()
     const int count = questions.size();
     const bool failed = !ExamRules::passes(correct, count, exam.mark);
     const bool passedBefore = exam.passed;
-    result->setText(ExamRules::resultText(correct, count, !failed));
+    // A failed retake never takes a pass back; the result says so under the failure.
+    result->setText(ExamRules::resultText(correct, count, !failed) +
+                    (failed && passedBefore
+                         ? QStringLiteral("<div>") + tr("Exam Pass Kept.") + QStringLiteral("</div>")
+                         : QString()));
     if (failed) {
         if (!passedBefore && exam.wait != 0) {
             MetaStore::SetPosition(exam.id, clock());

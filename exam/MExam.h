@@ -3,6 +3,7 @@
 #include "library/CourseContents.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
@@ -10,6 +11,7 @@
 class BLoad;
 class QLabel;
 class QTimer;
+class WDialog;
 class WQuestion;
 
 // The exam page: the exam's head and conditions, then attempts with shuffled options, a countdown when the
@@ -69,6 +71,8 @@ private:
     void start();
     void begin();
     void tick();
+    // End clicked: asks first when questions are left unanswered.
+    void askToFinish();
     void finish();
     void countdown(qint64 seconds);
     void refresh();
@@ -94,4 +98,5 @@ private:
     QLabel* retake = nullptr;
     QTimer* attemptTimer = nullptr;
     QTimer* retakeTimer = nullptr;
+    QPointer<WDialog> finishQuestion;
 };

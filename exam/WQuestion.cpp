@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyleOption>
@@ -76,6 +77,11 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
         QLabel* text = wrapped(CourseDocument::readString(options.at(i)), picturesFolder, option);
         if (i == 0) text->setObjectName(QStringLiteral("answer"));
         row->addWidget(text, 1);
+        for (QWidget* target : {option, static_cast<QWidget*>(text)}) {
+            target->setCursor(Qt::PointingHandCursor);
+            target->installEventFilter(this);
+            optionButtons.insert(target, radio);
+        }
         const int p = positions[size_t(i)];
         grid->addWidget(option, p / 2, p % 2);
     }
@@ -92,6 +98,18 @@ void WQuestion::ClearAnswer()
 int WQuestion::Chosen() const
 {
     return answers->checkedId();
+}
+
+bool WQuestion::eventFilter(QObject* watched, QEvent* event)
+{
+    QAbstractButton* button = optionButtons.value(watched);
+    if (button && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && button->isEnabled()) {
+        // A link in the option's text stays a link.
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (!label || !label->hasSelectedText()) button->click();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WQuestion::paintEvent(QPaintEvent*)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QWidget>
 
 class LImage;
+class QAbstractButton;
 class QButtonGroup;
 class QDir;
 class QRandomGenerator;
@@ -29,9 +31,12 @@ public:
 protected:
     // Draws the style sheet's border between questions, which a plain widget subclass leaves out.
     void paintEvent(QPaintEvent* event) override;
+    // A click anywhere on an option, its text included, chooses it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QByteArray id;
     QButtonGroup* answers;
     LImage* image = nullptr;
+    QHash<QObject*, QAbstractButton*> optionButtons; // each option's cell and text, to its button
 };

@@ -85,6 +85,15 @@ void answer(MExam& page, const QVector<int>& options)
         if (options.at(i) >= 0) page.Questions().at(i)->Answers()->button(options.at(i))->setChecked(true);
 }
 
+// The user ends the attempt: "End exam", then "End anyway" when it asks about questions left unanswered.
+void endAttempt(MExam& page)
+{
+    page.EndButton()->Clicked();
+    for (WDialog* dialog : Dialogs::Open())
+        if (QPushButton* anyway = Dialogs::Button(dialog, QCoreApplication::translate("MExam", "End Anyway")))
+            anyway->click();
+}
+
 void fire(QTimer* timer, int times = 1)
 {
     for (int i = 0; i < times; ++i)
@@ -166,6 +175,9 @@ private slots:
     void attempts_data();
     void attempts();
     void timeLimitEndsTheAttemptAfterTheLastSecond();
+    void unansweredQuestionsAreAskedAboutFirst();
+    void clickingAnOptionsTextChoosesIt();
+    void failedRetakeOfAPassedExamSaysThePassStands();
     void reopeningClearsAnswersAndKeepsTheResult();
     void resultIsInViewWhenTheAttemptEnds_data();
     void resultIsInViewWhenTheAttemptEnds();
@@ -412,7 +424,7 @@ void TestExam::attempts()
     QVERIFY(page.EndButton()->isVisibleTo(&page));
     QVERIFY(page.StartButton()->isHidden());
     answer(page, answers);
-    page.EndButton()->Clicked();
+    endAttempt(page);
     QVERIFY(!page.Running());
     QVERIFY(page.EndButton()->isHidden());
     QVERIFY(page.Result()->isVisibleTo(&page));
@@ -443,6 +455,97 @@ void TestExam::attempts()
         QVERIFY(page.StartButton()->isHidden());
         QCOMPARE(storedWait(exam.id).toLongLong(), failedAt);
     }
+}
+
+void TestExam::unansweredQuestionsAreAskedAboutFirst()
+{
+    MExam page;
+    page.resize(800, 500);
+    page.Show(examEntry(3, 34, 0, 1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.StartButton()->Clicked();
+    answer(page, {0, -1, -1});
+    const QString anyway = QCoreApplication::translate("MExam", "End Anyway");
+    const QString back = QCoreApplication::translate("MExam", "Back");
+
+    // Asked, and Back returns to the attempt as it was.
+    page.EndButton()->Clicked();
+    QVERIFY(page.Running());
+    QCOMPARE(Dialogs::Open().size(), 1);
+    QVERIFY(Dialogs::Text(Dialogs::Open().first())
+                .contains(QCoreApplication::translate("MExam", "Exam Unanswered %1.").arg(2)));
+    Dialogs::Button(Dialogs::Open().first(), back)->click();
+    QTRY_VERIFY(Dialogs::Open().isEmpty());
+    QVERIFY(page.Running());
+    QCOMPARE(page.Questions().at(0)->Chosen(), 0);
+
+    // "End anyway" ends it.
+    page.EndButton()->Clicked();
+    QCOMPARE(Dialogs::Open().size(), 1);
+    Dialogs::Button(Dialogs::Open().first(), anyway)->click();
+    QVERIFY(!page.Running());
+    QVERIFY(page.Result()->isVisibleTo(&page));
+
+    // The time running out while it asks ends the attempt and takes the question away.
+    page.StartButton()->Clicked();
+    page.EndButton()->Clicked();
+    QCOMPARE(Dialogs::Open().size(), 1);
+    fire(page.AttemptTimer(), 61);
+    QVERIFY(!page.Running());
+    QTRY_VERIFY(Dialogs::Open().isEmpty());
+
+    // Every question answered: nothing to ask.
+    page.StartButton()->Clicked();
+    answer(page, {0, 1, 2});
+    page.EndButton()->Clicked();
+    QVERIFY(!page.Running());
+    QVERIFY(Dialogs::Open().isEmpty());
+}
+
+void TestExam::clickingAnOptionsTextChoosesIt()
+{
+    MExam page;
+    page.resize(800, 600);
+    page.Show(examEntry(2, 50));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.StartButton()->Clicked();
+    QTRY_VERIFY(page.Questions().at(0)->isVisible());
+    WQuestion* first = page.Questions().at(0);
+    for (int option : {2, 0, 3}) {
+        QWidget* cell = first->Answers()->button(option)->parentWidget();
+        auto* text = cell->findChild<QLabel*>();
+        QVERIFY(text);
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
+        QCOMPARE(first->Chosen(), option);
+    }
+    // The cell around the text counts too, and the other question is left alone.
+    QWidget* cell = first->Answers()->button(1)->parentWidget();
+    QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, QPoint(cell->width() - 2, cell->height() / 2));
+    QCOMPARE(first->Chosen(), 1);
+    QCOMPARE(page.Questions().at(1)->Chosen(), -1);
+}
+
+void TestExam::failedRetakeOfAPassedExamSaysThePassStands()
+{
+    CourseEntry exam = examEntry(3, 67, 30);
+    exam.passed = true;
+    MExam page;
+    QSignalSpy finished(&page, &MExam::Finished);
+    page.Show(exam);
+    page.StartButton()->Clicked();
+    answer(page, {1, 1, 1});
+    endAttempt(page);
+    QVERIFY(page.Result()->text().contains(QCoreApplication::translate("MExam", "Exam Pass Kept.")));
+    QVERIFY(page.Retake()->isHidden());
+    QVERIFY(page.StartButton()->isVisibleTo(&page));
+    QVERIFY(finished.isEmpty());
+    // A pass never reads as kept.
+    page.StartButton()->Clicked();
+    answer(page, {0, 0, 0});
+    endAttempt(page);
+    QVERIFY(!page.Result()->text().contains(QCoreApplication::translate("MExam", "Exam Pass Kept.")));
 }
 
 void TestExam::timeLimitEndsTheAttemptAfterTheLastSecond()
@@ -488,7 +591,7 @@ void TestExam::reopeningClearsAnswersAndKeepsTheResult()
     page.Show(exam);
     page.StartButton()->Clicked();
     answer(page, {0, 0});
-    page.EndButton()->Clicked();
+    endAttempt(page);
     const QString result = page.Result()->text();
     QVERIFY(page.Result()->isVisibleTo(&page));
     QWidget* content = page.Content();
@@ -545,7 +648,7 @@ void TestExam::resultIsInViewWhenTheAttemptEnds()
     } else {
         bar->setValue(bar->maximum());
         QTRY_VERIFY(page.EndButton()->visibleRegion().isEmpty() == false);
-        page.EndButton()->Clicked();
+        endAttempt(page);
     }
     QVERIFY(!page.Running());
     // Read without scrolling: the result (and why the attempt ended) in view, under the exam's head.
@@ -573,7 +676,7 @@ void TestExam::waitCountedDownAcrossARestart()
         page.Show(exam);
         page.StartButton()->Clicked();
         answer(page, {1, 1});
-        page.EndButton()->Clicked();
+        endAttempt(page);
         QCOMPARE(page.Retake()->text(), QStringLiteral("› شرکت مجدد در آزمون پس از: 30:0"));
         QVERIFY(page.RetakeTimer()->isActive());
         fire(page.RetakeTimer());
@@ -767,7 +870,7 @@ void TestExam::onlineStartAsksTheService()
         QVERIFY(stored >= before - 1700 && stored <= QDateTime::currentSecsSinceEpoch() - 1700);
     }
     if (running) {
-        page->EndButton()->Clicked();
+        endAttempt(*page);
         // Failed online: reported.
         QTRY_COMPARE(examResults().size(), 1);
     }
@@ -804,7 +907,7 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         QVERIFY(page->isVisible());
         page->StartButton()->Clicked();
         answer(*page, {1, 1});
-        page->EndButton()->Clicked();
+        endAttempt(*page);
         QVERIFY(page->StartButton()->isVisible());
         QCOMPARE(uploadRows(), 0);
         QVERIFY(!passedMark(win, gateId));
@@ -812,7 +915,7 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         // The passing one is sent, and the gated entry opens at once.
         page->StartButton()->Clicked();
         answer(*page, {0, -1});
-        page->EndButton()->Clicked();
+        endAttempt(*page);
         QTRY_COMPARE(examResults().size(), 1);
         const QJsonObject record = examResults().at(0).toObject();
         QCOMPARE(record.value("exam").toString(), examId);
@@ -848,7 +951,7 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         MExam* page = win.Main()->Exam();
         page->StartButton()->Clicked();
         QVERIFY(page->Running());
-        page->EndButton()->Clicked();
+        endAttempt(*page);
         QCOMPARE(uploadRows(), 0);
         QCOMPARE(examResults().size(), 1);
     }
@@ -896,7 +999,7 @@ void TestExam::attemptCannotBeLeft()
     QVERIFY(page->isVisible());
 
     // Once the attempt is over the user may go.
-    page->EndButton()->Clicked();
+    endAttempt(*page);
     win.OpenEntry(contents.entries.at(1));
     QVERIFY(Dialogs::Open().isEmpty());
     QCOMPARE(win.CurrentEntry()->id, contents.entries.at(1).id);
@@ -924,7 +1027,7 @@ void TestExam::resultRefusedReachesTheServiceAfterARestart()
         MExam* page = win.Main()->Exam();
         page->StartButton()->Clicked();
         answer(*page, {0});
-        page->EndButton()->Clicked();
+        endAttempt(*page);
         QTRY_VERIFY(!examResults().isEmpty());
         // Refused: kept for the next start.
         QCOMPARE(uploadRows(), 1);

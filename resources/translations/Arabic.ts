@@ -122,6 +122,22 @@
         <source>End Exam</source>
         <translation>إنهاء الاختبار</translation>
     </message>
+    <message>
+        <source>End Anyway</source>
+        <translation>إنهاء على أي حال</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Exam Unanswered %1.</source>
+        <translation>لم تُجب عن %1 من الأسئلة. هل تريد إنهاء الاختبار؟</translation>
+    </message>
+    <message>
+        <source>Exam Pass Kept.</source>
+        <translation>يبقى نجاحك السابق في هذا الاختبار قائمًا.</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -122,6 +122,22 @@
         <source>End Exam</source>
         <translation>End exam</translation>
     </message>
+    <message>
+        <source>End Anyway</source>
+        <translation>End anyway</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Exam Unanswered %1.</source>
+        <translation>%1 questions are not answered. End the exam anyway?</translation>
+    </message>
+    <message>
+        <source>Exam Pass Kept.</source>
+        <translation>Your earlier pass of this exam stands.</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

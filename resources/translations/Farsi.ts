@@ -122,6 +122,22 @@
         <source>End Exam</source>
         <translation>پایان آزمون</translation>
     </message>
+    <message>
+        <source>End Anyway</source>
+        <translation>پایان در هر صورت</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>بازگشت</translation>
+    </message>
+    <message>
+        <source>Exam Unanswered %1.</source>
+        <translation>به %1 سوال پاسخ نداده‌اید. آزمون پایان یابد؟</translation>
+    </message>
+    <message>
+        <source>Exam Pass Kept.</source>
+        <translation>قبولی پیشین شما در این آزمون به قوت خود باقی است.</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -122,6 +122,22 @@
         <source>End Exam</source>
         <translation>کۆتاییهێنان بە تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>End Anyway</source>
+        <translation>بەهەرحاڵ کۆتایی پێبهێنە</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>گەڕانەوە</translation>
+    </message>
+    <message>
+        <source>Exam Unanswered %1.</source>
+        <translation>وەڵامی %1 پرسیارت نەداوەتەوە. تاقیکردنەوەکە کۆتایی پێبهێنرێت؟</translation>
+    </message>
+    <message>
+        <source>Exam Pass Kept.</source>
+        <translation>دەرچوونی پێشووت لەم تاقیکردنەوەیەدا وەک خۆی دەمێنێتەوە.</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// The foot of the page the floating countdown and panel button take: 34 pixels high, 14 above the edge.
+constexpr int overlayBand = 48;
 const char* const contentStyle =
     "QLabel {color: #333; font-size: 15px;}QRadioButton {color: #555; font-size: 13px;}"
     "QRadioButton::indicator::unchecked {border: 2px solid #AAA}QRadioButton::indicator::checked {border: "
@@ -179,6 +181,9 @@ void MExam::build()
     retake = hiddenLabel(QString(), "error", content);
     layout->addWidget(retake);
     layout->addStretch();
+    // The countdown and the panel button float over the page's foot: the page ends below them, so its last
+    // control scrolls clear of both.
+    layout->addSpacing(overlayBand);
 
     attemptTimer = new QTimer(content);
     attemptTimer->setTimerType(Qt::VeryCoarseTimer);
@@ -352,5 +357,5 @@ void MExam::refresh()
 void MExam::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    timer->move(18, height() - 48);
+    timer->move(18, height() - overlayBand);
 }

@@ -23,6 +23,7 @@
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QDir>
@@ -191,6 +192,7 @@ private slots:
     void onlineStartAsksTheService();
     void resultsReachTheServiceAndPassingUnlocks();
     void attemptCannotBeLeft();
+    void nothingCoversTheControlsAtAnySize();
     void resultRefusedReachesTheServiceAfterARestart();
 
 private:
@@ -955,6 +957,60 @@ void TestExam::resultsReachTheServiceAndPassingUnlocks()
         QCOMPARE(uploadRows(), 0);
         QCOMPARE(examResults().size(), 1);
     }
+}
+
+void TestExam::nothingCoversTheControlsAtAnySize()
+{
+    QJsonArray items;
+    for (int n = 1; n <= 4; ++n)
+        items << question(n);
+    const QJsonObject exam{{"_id", examId},
+                           {"type", "exm"},
+                           {"stat", 1},
+                           {"name", "Timed"},
+                           {"exam", QJsonObject{{"mark", 50}, {"time", 10}}},
+                           {"items", items}};
+    serveCourse(QJsonArray{exam});
+    startService({{"refresh_crs", "never"}});
+    Win win;
+    openCourse(win);
+    win.OpenEntry(win.Side()->Contents()->Contents().entries.at(0));
+    MExam* page = win.Main()->Exam();
+    page->StartButton()->Clicked();
+    QVERIFY(page->Running());
+    QWidget* chip = page->Timer();
+    QWidget* toggle = win.Main()->Toggle();
+    const auto inWindow = [&win](QWidget* widget) {
+        return QRect(widget->mapTo(&win, QPoint()), widget->size());
+    };
+    // From the smallest window the program allows to a large one, the panel beside or below the player.
+    for (const QSize size : {win.minimumSize(), QSize(640, 400), QSize(1200, 800)}) {
+        win.resize(size);
+        QTRY_COMPARE(win.size(), size);
+        // Scrolled to the foot: "End exam" and the last question's options must be reachable uncovered.
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        WQuestion* last = page->Questions().last();
+        QList<QWidget*> controls{page->EndButton()};
+        for (QAbstractButton* option : last->Answers()->buttons())
+            controls << option->parentWidget();
+        for (QWidget* control : controls) {
+            if (!control->isVisible() || control->visibleRegion().isEmpty()) continue;
+            const QRect rect = inWindow(control).intersected(inWindow(page->viewport()));
+            for (QWidget* over : {chip, toggle}) {
+                if (!over->isVisible()) continue;
+                QVERIFY2(!rect.intersects(inWindow(over)),
+                         qPrintable(QStringLiteral("%1x%2: %3 covers a control at %4,%5")
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(over == chip ? "the countdown" : "the panel button")
+                                        .arg(rect.x())
+                                        .arg(rect.y())));
+            }
+        }
+        QVERIFY(page->EndButton()->isVisible() && !page->EndButton()->visibleRegion().isEmpty());
+    }
+    endAttempt(*page);
 }
 
 void TestExam::attemptCannotBeLeft()

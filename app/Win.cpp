@@ -30,9 +30,11 @@
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
 #include "store/UserRecords.h"
+#include "text/MText.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -462,7 +464,7 @@ void Win::keyPress(QKeyEvent* event)
 {
     main->Activity(true);
     using WinInput::Action;
-    const Action action = WinInput::ForKey(event->key());
+    const Action action = WinInput::ForKey(event->key(), main->Text()->isVisible());
     WFoot* foot = main->Foot();
     switch (action) {
     case Action::TogglePlay:
@@ -491,6 +493,24 @@ void Win::keyPress(QKeyEvent* event)
         break;
     case Action::VolumeDown:
         foot->Gain()->Step(-1, true);
+        break;
+    case Action::LineUp:
+        main->Text()->ScrollBy(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Action::LineDown:
+        main->Text()->ScrollBy(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Action::PageUp:
+        main->Text()->ScrollBy(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Action::PageDown:
+        main->Text()->ScrollBy(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Action::Top:
+        main->Text()->ScrollBy(QAbstractSlider::SliderToMinimum);
+        break;
+    case Action::Bottom:
+        main->Text()->ScrollBy(QAbstractSlider::SliderToMaximum);
         break;
     case Action::None:
         break;

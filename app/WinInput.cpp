@@ -4,8 +4,26 @@
 
 namespace WinInput {
 
-Action ForKey(int key)
+Action ForKey(int key, bool reading)
 {
+    if (reading) {
+        switch (key) {
+        case Qt::Key_Up:
+            return Action::LineUp;
+        case Qt::Key_Down:
+            return Action::LineDown;
+        case Qt::Key_PageUp:
+            return Action::PageUp;
+        case Qt::Key_PageDown:
+            return Action::PageDown;
+        case Qt::Key_Home:
+            return Action::Top;
+        case Qt::Key_End:
+            return Action::Bottom;
+        default:
+            break;
+        }
+    }
     switch (key) {
     case Qt::Key_Space:
     case Qt::Key_MediaPlay:

@@ -16,10 +16,18 @@ enum class Action
     SeekBack,
     SeekForward,
     VolumeUp,
-    VolumeDown
+    VolumeDown,
+    // The reading page's scrolling.
+    LineUp,
+    LineDown,
+    PageUp,
+    PageDown,
+    Top,
+    Bottom
 };
 
-Action ForKey(int key);
+// reading: the reading page is shown, and the arrow and page keys scroll it.
+Action ForKey(int key, bool reading = false);
 
 // Seek target and flag for a jump of ten seconds. Targets are not clamped: the engine decides.
 // Flag 1 asks for the key frame at or before the target, 16 for one at or after it.

@@ -254,7 +254,8 @@ void WMain::layOut()
     load->setGeometry(0, 0, w, h);
     picture->setGeometry(0, 0, w, h);
     examPage->setGeometry(0, 0, w, h);
-    textPage->setGeometry(0, 0, w, h);
+    // Below the title bar: its white icons would stand on the white page and cover the heading.
+    textPage->setGeometry(0, head->height(), w, h - head->height());
     error->setGeometry(0, 0, w, h);
     toggle->move(w - 48, h - 48);
     foot->move(0, h - foot->height());

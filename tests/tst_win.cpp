@@ -28,6 +28,7 @@
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
+#include "text/MText.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -43,6 +44,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSizeGrip>
@@ -224,6 +226,7 @@ private slots:
     void narrowLayout();
     void keyTable_data();
     void keyTable();
+    void readingPageScrollsByKeysBelowTheTitleBar();
     void seekTargetsAreNotClamped_data();
     void seekTargetsAreNotClamped();
     void keysStepControlsAndWindowStates();
@@ -336,27 +339,80 @@ void TestWin::keyTable_data()
 {
     using WinInput::Action;
     QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("reading");
     QTest::addColumn<Action>("action");
-    QTest::newRow("Space") << int(Qt::Key_Space) << Action::TogglePlay;
-    QTest::newRow("media play") << int(Qt::Key_MediaPlay) << Action::TogglePlay;
-    QTest::newRow("[") << int(Qt::Key_BracketLeft) << Action::RateDown;
-    QTest::newRow("]") << int(Qt::Key_BracketRight) << Action::RateUp;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << Action::Escape;
-    QTest::newRow("Return") << int(Qt::Key_Return) << Action::ToggleFullScreen;
-    QTest::newRow("Enter") << int(Qt::Key_Enter) << Action::ToggleFullScreen;
-    QTest::newRow("Left") << int(Qt::Key_Left) << Action::SeekBack;
-    QTest::newRow("Right") << int(Qt::Key_Right) << Action::SeekForward;
-    QTest::newRow("Up") << int(Qt::Key_Up) << Action::VolumeUp;
-    QTest::newRow("Down") << int(Qt::Key_Down) << Action::VolumeDown;
-    QTest::newRow("other keys do nothing") << int(Qt::Key_A) << Action::None;
-    QTest::newRow("media pause is not ours") << int(Qt::Key_MediaPause) << Action::None;
+    QTest::newRow("Space") << int(Qt::Key_Space) << false << Action::TogglePlay;
+    QTest::newRow("media play") << int(Qt::Key_MediaPlay) << false << Action::TogglePlay;
+    QTest::newRow("[") << int(Qt::Key_BracketLeft) << false << Action::RateDown;
+    QTest::newRow("]") << int(Qt::Key_BracketRight) << false << Action::RateUp;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false << Action::Escape;
+    QTest::newRow("Return") << int(Qt::Key_Return) << false << Action::ToggleFullScreen;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << false << Action::ToggleFullScreen;
+    QTest::newRow("Left") << int(Qt::Key_Left) << false << Action::SeekBack;
+    QTest::newRow("Right") << int(Qt::Key_Right) << false << Action::SeekForward;
+    QTest::newRow("Up") << int(Qt::Key_Up) << false << Action::VolumeUp;
+    QTest::newRow("Down") << int(Qt::Key_Down) << false << Action::VolumeDown;
+    QTest::newRow("other keys do nothing") << int(Qt::Key_A) << false << Action::None;
+    QTest::newRow("media pause is not ours") << int(Qt::Key_MediaPause) << false << Action::None;
+    QTest::newRow("Page Down, no reading page") << int(Qt::Key_PageDown) << false << Action::None;
+    // On the reading page the arrows and page keys scroll it; the other keys keep their meaning.
+    QTest::newRow("reading: Up") << int(Qt::Key_Up) << true << Action::LineUp;
+    QTest::newRow("reading: Down") << int(Qt::Key_Down) << true << Action::LineDown;
+    QTest::newRow("reading: Page Up") << int(Qt::Key_PageUp) << true << Action::PageUp;
+    QTest::newRow("reading: Page Down") << int(Qt::Key_PageDown) << true << Action::PageDown;
+    QTest::newRow("reading: Home") << int(Qt::Key_Home) << true << Action::Top;
+    QTest::newRow("reading: End") << int(Qt::Key_End) << true << Action::Bottom;
+    QTest::newRow("reading: Space") << int(Qt::Key_Space) << true << Action::TogglePlay;
+    QTest::newRow("reading: Left") << int(Qt::Key_Left) << true << Action::SeekBack;
+}
+
+void TestWin::readingPageScrollsByKeysBelowTheTitleBar()
+{
+    Win win;
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    CourseEntry reading;
+    reading.kind = CourseEntry::Text;
+    reading.id = TestMedia::Identifier(9);
+    reading.title = QStringLiteral("A long read");
+    reading.html =
+        QStringLiteral("<p>A paragraph long enough to wrap over a few lines of the page.</p>").repeated(60);
+    win.Main()->ShowText(reading);
+    MText* page = win.Main()->Text();
+    QScrollBar* bar = page->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    // A page longer than the view shows a scroll bar one can see.
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->width() >= 6);
+    // The title bar stands above the page, never over its heading.
+    WHead* head = win.Main()->Head();
+    QVERIFY(head->isVisible());
+    QVERIFY(!QRect(head->mapTo(&win, QPoint()), head->size())
+                 .intersects(QRect(page->mapTo(&win, QPoint()), page->size())));
+
+    const int volume = win.Main()->Foot()->Gain()->Slider()->value();
+    QTest::keyClick(&win, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&win, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(&win, Qt::Key_Down);
+    const int line = bar->value();
+    QVERIFY(line > 0);
+    QTest::keyClick(&win, Qt::Key_PageDown);
+    QVERIFY(bar->value() > line + page->viewport()->height() / 2);
+    QTest::keyClick(&win, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), line);
+    QTest::keyClick(&win, Qt::Key_Up);
+    QCOMPARE(bar->value(), 0);
+    // The arrows scrolled the page instead of changing the volume.
+    QCOMPARE(win.Main()->Foot()->Gain()->Slider()->value(), volume);
 }
 
 void TestWin::keyTable()
 {
     QFETCH(int, key);
+    QFETCH(bool, reading);
     QFETCH(WinInput::Action, action);
-    QCOMPARE(WinInput::ForKey(key), action);
+    QCOMPARE(WinInput::ForKey(key, reading), action);
 }
 
 void TestWin::seekTargetsAreNotClamped_data()

@@ -44,6 +44,10 @@ MText::MText(QWidget* parent) : QTextBrowser(parent), drawer(new TextPictures(th
     // No context menu: the actions-menu policy with no actions.
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long page shows that it goes on: wider than the other pages' hairline, in a grey that reads on white.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical {width: 8px; background: #EEE} QScrollBar::handle:vertical {background: #999; "
+        "min-height: 24px}"));
     // Links come from the publisher: this page decides which ones open, and the document never navigates.
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -59,6 +63,11 @@ MText::MText(QWidget* parent) : QTextBrowser(parent), drawer(new TextPictures(th
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
                                QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
     scroller->setScrollerProperties(properties);
+}
+
+void MText::ScrollBy(int sliderAction)
+{
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderAction(sliderAction));
 }
 
 void MText::SetFolder(const QString& picturesFolder)

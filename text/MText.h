@@ -25,6 +25,8 @@ public:
     const QVector<int>& Pictures() const { return pictures; }
     // Fits every picture to the page's width.
     void FitPictures();
+    // Scrolls by a line, a page or to an end, as the scroll bar's action does.
+    void ScrollBy(int sliderAction);
     // What draws the pictures and keeps them decoded.
     TextPictures* Drawer() const { return drawer; }
 

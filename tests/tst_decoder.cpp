@@ -1208,6 +1208,7 @@ void TestDecoder::lateSignalsCarryTheRunTheyBelongTo()
         const int from = r.events.size();
         const int first = open(ending);
         QVERIFY2(r.waitFor("Paint", 10000, from), qPrintable(r.dump()));
+        QVERIFY(r.events[r.find("Paint", from)].args[5].toInt() <= first);
         const CourseEntry starting = place(shortAv);
         engine->Stop(false);
         const int second = open(starting);
@@ -1219,7 +1220,10 @@ void TestDecoder::lateSignalsCarryTheRunTheyBelongTo()
             if (e.signal != QLatin1String("Paint")) continue;
             const int run = e.args[5].toInt();
             const qint64 ms = e.args[2].toLongLong();
-            QVERIFY(run == first || run == second);
+            // A picture of the previous round may still arrive: it names its own, earlier run.
+            QVERIFY2(run <= second,
+                     qPrintable(QStringLiteral("round %1: run %2 of %3").arg(round).arg(run).arg(second)));
+            // The second run's pictures are of its own clip, from its start.
             if (run == second)
                 QVERIFY2(ms < 2500, qPrintable(QStringLiteral("round %1: %2 ms").arg(round).arg(ms)));
         }

@@ -471,10 +471,9 @@ void Win::keyPress(QKeyEvent* event)
         PlayPause(-1);
         break;
     case Action::RateDown:
-        foot->Rate()->Step(-1, true);
-        break;
     case Action::RateUp:
-        foot->Rate()->Step(1, true);
+        foot->Rate()->Step(action == Action::RateUp ? 1 : -1, true);
+        main->Flash(WRate::LabelFor(foot->Rate()->Slider()->value()));
         break;
     case Action::Escape:
         if (windowState() & Qt::WindowFullScreen) setWindowState(Qt::WindowNoState);
@@ -489,10 +488,9 @@ void Win::keyPress(QKeyEvent* event)
         break;
     }
     case Action::VolumeUp:
-        foot->Gain()->Step(1, true);
-        break;
     case Action::VolumeDown:
-        foot->Gain()->Step(-1, true);
+        foot->Gain()->Step(action == Action::VolumeUp ? 1 : -1, true);
+        main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
         break;
     case Action::LineUp:
         main->Text()->ScrollBy(QAbstractSlider::SliderSingleStepSub);

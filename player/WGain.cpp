@@ -27,5 +27,6 @@ WGain::WGain(QWidget* parent) : WHover(42, 42, 0, 100, 50, parent)
 
 void WGain::showVolume(int percent)
 {
-    button->setIcon(QIcon(new SVGIconEngine(SVGIconEngine::volumeSvg(svg, percent))));
+    button->setIcon(QIcon(new SVGIconEngine(percent == 0 ? SVGIconEngine::mutedSvg(svg)
+                                                         : SVGIconEngine::volumeSvg(svg, percent))));
 }

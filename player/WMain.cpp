@@ -1,6 +1,8 @@
 #include "player/WMain.h"
 
+#include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -22,6 +24,14 @@ extern "C" {
 #include "text/MText.h"
 #include "widgets/BButton.h"
 
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+// How long a changed value stays on the picture.
+constexpr int flashMs = 1000;
+} // namespace
+
 WMain::WMain(QWidget* parent)
     : QWidget(parent), sideIcon(QStringLiteral(":/img/side.svg")),
       sideOnIcon(QStringLiteral(":/img/side_on.svg")),
@@ -42,12 +52,32 @@ WMain::WMain(QWidget* parent)
     toggle->hide();
     error = new MError(this);
     foot = new WFoot(this);
+    flash = new QLabel(this);
+    flash->setObjectName(QStringLiteral("flash"));
+    flash->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.6); color: #FFF; font-size: 22px; "
+                                        "font-weight: bold; border-radius: 4px; padding: 6px 14px"));
+    flash->hide();
+    flashTimer = new QTimer(this);
+    flashTimer->setSingleShot(true);
+    flashTimer->setInterval(flashMs);
+    connect(flashTimer, &QTimer::timeout, flash, &QWidget::hide);
     logo->raise();
     head->raise();
     built = true;
     Clear();
     showPanelIcons();
     layOut();
+}
+
+void WMain::Flash(const QString& text)
+{
+    flash->setText(text);
+    flash->adjustSize();
+    // Centred under the title bar's place, so it covers neither the bar nor the controls at the foot.
+    flash->move((width() - flash->width()) / 2, head->height() + 10);
+    flash->show();
+    flash->raise();
+    flashTimer->start();
 }
 
 void WMain::CreateSurface()

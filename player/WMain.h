@@ -5,6 +5,8 @@
 
 struct AVFrame;
 class BButton;
+class QLabel;
+class QTimer;
 class MError;
 class MExam;
 class MImage;
@@ -59,6 +61,8 @@ public:
     // User activity (true) or one idle tick (false): shows or, after three ticks, hides the bars.
     void Activity(bool active);
     void SetFullScreen(bool fullScreen);
+    // Says for a moment, over the picture, the value a key just changed ("60%", "1.25x").
+    void Flash(const QString& text);
 
     WHead* Head() const { return head; }
     WFoot* Foot() const { return foot; }
@@ -69,6 +73,7 @@ public:
     MText* Text() const { return textPage; }
     WLogo* Logo() const { return logo; }
     BButton* Toggle() const { return toggle; }
+    QLabel* FlashLabel() const { return flash; }
     bool PanelVisible() const { return panelVisible; }
     bool Narrow() const { return narrow; }
 
@@ -104,6 +109,8 @@ private:
     WFoot* foot;
     WLogo* logo;
     BButton* toggle;
+    QLabel* flash;
+    QTimer* flashTimer;
     MVideo* surface = nullptr;
     QWidget* surfaceWidget = nullptr;
     QIcon sideIcon;

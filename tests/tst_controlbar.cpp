@@ -472,6 +472,19 @@ void TestControlBar::volumeIconFollowsTheValue()
     QVERIFY(loud != muted);
     gain.Slider()->setValue(50);
     QCOMPARE(gain.Button()->icon().pixmap(24, 24).toImage(), loud);
+
+    // Muted, the speaker is crossed out where its waves were: not the quiet speaker of a low volume.
+    gain.Slider()->setValue(1);
+    const QImage quiet = gain.Button()->icon().pixmap(24, 24).toImage();
+    const auto lit = [](const QImage& image) {
+        int count = 0;
+        for (int y = 9; y <= 15; ++y)
+            for (int x = 16; x <= 21; ++x)
+                count += qAlpha(image.pixel(x, y)) > 128;
+        return count;
+    };
+    QVERIFY2(lit(muted) > lit(quiet) + 4,
+             qPrintable(QStringLiteral("%1 against %2").arg(lit(muted)).arg(lit(quiet))));
 }
 
 void TestControlBar::stepStaysInRange_data()

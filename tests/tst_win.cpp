@@ -448,6 +448,11 @@ void TestWin::keysStepControlsAndWindowStates()
     key(&win, Qt::Key_Down);
     key(&win, Qt::Key_Down);
     QCOMPARE(foot->Gain()->Slider()->value(), 49);
+    // The value a key set shows on the picture for a moment.
+    QLabel* flash = win.Main()->FlashLabel();
+    QVERIFY(flash->isVisible());
+    QCOMPARE(flash->text(), QStringLiteral("49%"));
+    QTRY_VERIFY_WITH_TIMEOUT(flash->isHidden(), 3000);
 
     key(&win, Qt::Key_BracketLeft);
     QCOMPARE(foot->Rate()->Slider()->value(), 4);
@@ -456,6 +461,8 @@ void TestWin::keysStepControlsAndWindowStates()
     QCOMPARE(foot->Rate()->Label()->text(), QStringLiteral("0.9x"));
     key(&win, Qt::Key_BracketRight);
     QCOMPARE(foot->Rate()->Label()->text(), QStringLiteral("1.0x"));
+    QVERIFY(flash->isVisible());
+    QCOMPARE(flash->text(), QStringLiteral("1.0x"));
 
     // Escape does nothing in the normal state; Return toggles full screen both ways.
     key(&win, Qt::Key_Escape);

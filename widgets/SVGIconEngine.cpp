@@ -34,6 +34,14 @@ QIconEngine* SVGIconEngine::clone() const
     return new SVGIconEngine(data);
 }
 
+QByteArray SVGIconEngine::mutedSvg(const QByteArray& svg)
+{
+    QByteArray result = volumeSvg(svg, 0);
+    const int end = result.lastIndexOf("</g>");
+    if (end >= 0) result.insert(end, "  <path d=\"M15.5 9.5 L20.5 14.5 M20.5 9.5 L15.5 14.5\"/>\n");
+    return result;
+}
+
 QByteArray SVGIconEngine::volumeSvg(const QByteArray& svg, int volume)
 {
     static const QByteArray loud = "opacity: 1;";

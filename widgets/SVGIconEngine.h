@@ -21,6 +21,8 @@ public:
 
     // The volume icon's two sound waves carry "opacity: 1;" and "opacity: 0;"; they become volume / 50
     // and (volume - 50) / 50, so the second wave appears only above half volume.
+    // The speaker crossed out, without its waves: the volume is 0.
+    static QByteArray mutedSvg(const QByteArray& svg);
     static QByteArray volumeSvg(const QByteArray& svg, int volume);
 
 private:

@@ -77,6 +77,11 @@ QByteArray PlaybackControl::Stop(bool closing)
     return report;
 }
 
+void PlaybackControl::Ended()
+{
+    if (open) MetaStore::SetFinished(entry.id);
+}
+
 void PlaybackControl::Position(int seconds, bool seeked)
 {
     if (!open) return;

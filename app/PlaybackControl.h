@@ -35,6 +35,8 @@ public:
     // ends the engine's thread); unless closing, the download list may run again. Returns the viewing
     // report's payload, empty when nothing counts.
     QByteArray Stop(bool closing);
+    // The open entry played to its end: it is marked so on this machine.
+    void Ended();
     // A position report of the open run: a jump closes the running range and starts the next.
     void Position(int seconds, bool seeked);
     // The open run's playable extent grew to seconds. The engine reports it from the moment the file opens,

@@ -17,6 +17,7 @@
 #include "library/WSide.h"
 #include "platform/Platform.h"
 #include "platform/WindowOnTop.h"
+#include "player/MEnd.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
 #include "player/WFoot.h"
@@ -252,6 +253,7 @@ void Win::connectEngine()
         engine, &Decoder::Playing, this,
         [this, mine](const RunId& id, int seconds, bool seeked) {
             if (!mine(id)) return;
+            if (seconds == -2) lessonEnded();
             if (seconds < 0) {
                 PlayPause(seconds == -1 ? 1 : 0);
                 side->show();
@@ -341,10 +343,23 @@ void Win::SetOnTop(bool on)
     main->Head()->SetPinned(on);
 }
 
+void Win::lessonEnded()
+{
+    if (!playback->HasEntry()) return;
+    playback->Ended();
+    side->Contents()->Finished(playback->Entry().id);
+    const std::optional<CourseEntry> next =
+        ExamGate::nextLesson(playback->Entry(), side->Contents()->Contents(), userRecord);
+    hasNextLesson = next.has_value();
+    if (next) nextLesson = *next;
+    main->ShowEnd(hasNextLesson);
+}
+
 bool Win::PlayPause(int mode)
 {
     main->Activity(true);
     playing = engine->SetPlaying(mode);
+    if (playing) main->End()->hide();
     main->Foot()->ShowPlaying(playing);
     Platform::instance().KeepAwake(playback->AwakeWhile(playing));
     Platform::instance().SetPlaybackStatus(playing);
@@ -636,6 +651,10 @@ void Win::connectErrorActions()
         const CourseEntry entry = playback->Entry();
         if (entry.id.isEmpty()) return;
         DeleteMediaFiles(entry, [this, entry] { OpenEntry(entry); });
+    });
+    connect(main->End()->ReplayButton(), &QPushButton::clicked, this, [this] { PlayPause(1); });
+    connect(main->End()->NextButton(), &QPushButton::clicked, this, [this] {
+        if (hasNextLesson) OpenEntry(nextLesson);
     });
     connect(error->GoToExamButton(), &QPushButton::clicked, this, [this] {
         if (hasGateExam) OpenEntry(gateExam);

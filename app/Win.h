@@ -110,6 +110,8 @@ private:
     void reportState();
     void connectErrorActions();
     void connectExam();
+    // The open lesson played to its end: marked, and the choice of what comes next.
+    void lessonEnded();
 
     void connectEngine();
     void connectOpening();
@@ -136,6 +138,9 @@ private:
     // The open entry as a value: the contents page rebuilds its rows whenever a course opens.
     CourseEntry current;
     bool hasCurrent = false;
+    // What "Next lesson" opens after the lesson that ended.
+    CourseEntry nextLesson;
+    bool hasNextLesson = false;
     // The exam that gates the entry asked for last; "Go to Exam" opens it.
     CourseEntry gateExam;
     bool hasGateExam = false;

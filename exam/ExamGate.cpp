@@ -21,6 +21,20 @@ Gate of(const CourseEntry& entry, const CourseContents& contents, const QJsonObj
     return gate;
 }
 
+std::optional<CourseEntry> nextLesson(const CourseEntry& entry, const CourseContents& contents,
+                                      const QJsonObject& userRecord)
+{
+    int at = -1;
+    for (int i = 0; i < contents.entries.size() && at < 0; ++i)
+        if (contents.entries.at(i).id == entry.id && !entry.id.isEmpty()) at = i;
+    if (at < 0) return std::nullopt;
+    for (int i = at + 1; i < contents.entries.size(); ++i) {
+        const CourseEntry& later = contents.entries.at(i);
+        if (later.kind == CourseEntry::Media && !of(later, contents, userRecord).closed) return later;
+    }
+    return std::nullopt;
+}
+
 QJsonObject withPass(const QJsonObject& userRecord, const CourseEntry& exam)
 {
     if (exam.PassedIn(userRecord)) return userRecord;

@@ -41,6 +41,8 @@ struct CourseEntry
     // Text: the page body with "/img" standing for the course's pictures folder already replaced.
     QString html;
 
+    bool finished = false; // played to its end once on this machine
+
     // Exam.
     bool passed = false;
     bool prerequisite = false; // later entries open only once this exam is passed

@@ -8,6 +8,7 @@
 #include "library/WMedia.h"
 #include "library/WSegment.h"
 #include "library/WText.h"
+#include "store/MetaStore.h"
 #include "text/TextDirection.h"
 
 #include <QLabel>
@@ -38,6 +39,9 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
 
     folderPath = folder.absolutePath();
     contents = CourseContents::Read(document, record, folderPath);
+    const QSet<QByteArray> finished = MetaStore::Finished();
+    for (CourseEntry& entry : contents.entries)
+        entry.finished = entry.kind == CourseEntry::Media && finished.contains(entry.id);
     pageRows.clear();
     segmentRow.fill(-1, contents.segments.size());
     entryRow.fill(-1, contents.entries.size());
@@ -137,6 +141,16 @@ bool SCourse::matches(const CourseContents::Row& row, const QString& text) const
     for (int entry : segmentEntries.at(row.index))
         if (matchesEntry(contents.entries.at(entry))) return true;
     return false;
+}
+
+void SCourse::Finished(const QByteArray& id)
+{
+    if (!lazy) return;
+    for (CourseEntry& entry : contents.entries) {
+        if (entry.id != id || entry.kind != CourseEntry::Media || entry.finished) continue;
+        entry.finished = true;
+        if (WContent* row = Entry(entry.id)) row->SetPassed(true);
+    }
 }
 
 void SCourse::Record(const QJsonObject& userRecord)

@@ -35,6 +35,8 @@ public:
     WContent* Entry(const QByteArray& id);
     // The course user record changed: the exams it lists as passed count and show as passed.
     void Record(const QJsonObject& userRecord);
+    // The lesson played to its end: its row takes the check mark.
+    void Finished(const QByteArray& id);
 
     // The content widget holding the segments and top-level entries built so far, and its layout.
     QWidget* Rows() const { return rows; }

@@ -29,7 +29,8 @@ constexpr qreal freeArrow = 0.999;
 WContent::WContent(const CourseEntry& record, WSegment* owner, SCourse* contents)
     : WSearch(nullptr), entry(record), segment(owner), page(contents)
 {
-    passed = entry.kind == CourseEntry::Exam && entry.passed;
+    passed =
+        entry.kind == CourseEntry::Exam ? entry.passed : entry.kind == CourseEntry::Media && entry.finished;
     name = SearchRule::Copy(entry.title);
     description = SearchRule::Copy(entry.desc);
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +61,7 @@ void WContent::BuildRow()
     nameLabel->setToolTip(Shared::PlainToolTip(TextDirection::isolated(entry.title)));
     rowLayout->addWidget(nameLabel);
     rowLayout->addStretch();
-    if (entry.kind == CourseEntry::Exam) {
+    if (entry.kind == CourseEntry::Exam || entry.kind == CourseEntry::Media) {
         passedLabel = new QLabel(QString(QChar(ExamRules::passedMark)));
         passedLabel->setObjectName(QStringLiteral("passed"));
         passedLabel->setContentsMargins(4, 1, 4, 0);

@@ -19,7 +19,7 @@ public:
 
     // The selected entry is highlighted, shows its description and keeps its segment open.
     void SetSelected(bool selected);
-    // A passed exam's row carries a check mark.
+    // A passed exam's row carries a check mark, and so does a lesson played to its end.
     void SetPassed(bool passed);
 
     // Builds the row's labels if they are not there yet. Entries of a closed segment wait for the

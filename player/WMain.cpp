@@ -11,6 +11,7 @@ extern "C" {
 #include "exam/MExam.h"
 #include "library/CourseContents.h"
 #include "library/CourseDocument.h"
+#include "player/MEnd.h"
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
@@ -51,6 +52,7 @@ WMain::WMain(QWidget* parent)
     toggle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
     toggle->hide();
     error = new MError(this);
+    end = new MEnd(this);
     foot = new WFoot(this);
     flash = new QLabel(this);
     flash->setObjectName(QStringLiteral("flash"));
@@ -67,6 +69,12 @@ WMain::WMain(QWidget* parent)
     Clear();
     showPanelIcons();
     layOut();
+}
+
+void WMain::ShowEnd(bool next)
+{
+    end->Show(next);
+    end->move((width() - end->width()) / 2, (height() - end->height()) / 2);
 }
 
 void WMain::Flash(const QString& text)
@@ -215,6 +223,7 @@ void WMain::Clear()
     mediaShown = false;
     load->Hide();
     error->hide();
+    end->hide();
     examPage->hide();
     textPage->hide();
     picture->SetPicture(QString());
@@ -287,6 +296,7 @@ void WMain::layOut()
     // Below the title bar: its white icons would stand on the white page and cover the heading.
     textPage->setGeometry(0, head->height(), w, h - head->height());
     error->setGeometry(0, 0, w, h);
+    end->move((w - end->width()) / 2, (h - end->height()) / 2);
     toggle->move(w - 48, h - 48);
     foot->move(0, h - foot->height());
     foot->setFixedWidth(w);

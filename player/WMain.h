@@ -7,6 +7,7 @@ struct AVFrame;
 class BButton;
 class QLabel;
 class QTimer;
+class MEnd;
 class MError;
 class MExam;
 class MImage;
@@ -61,12 +62,15 @@ public:
     // User activity (true) or one idle tick (false): shows or, after three ticks, hides the bars.
     void Activity(bool active);
     void SetFullScreen(bool fullScreen);
+    // The lesson played to its end: Replay, and Next lesson when there is one.
+    void ShowEnd(bool next);
     // Says for a moment, over the picture, the value a key just changed ("60%", "1.25x").
     void Flash(const QString& text);
 
     WHead* Head() const { return head; }
     WFoot* Foot() const { return foot; }
     MError* Error() const { return error; }
+    MEnd* End() const { return end; }
     MLoad* Load() const { return load; }
     MImage* Picture() const { return picture; }
     MExam* Exam() const { return examPage; }
@@ -105,6 +109,7 @@ private:
     MExam* examPage;
     MText* textPage;
     MError* error;
+    MEnd* end;
     WHead* head;
     WFoot* foot;
     WLogo* logo;

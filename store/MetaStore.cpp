@@ -37,4 +37,27 @@ bool SetPosition(const QByteArray& id, qint64 value)
     return false;
 }
 
+bool SetFinished(const QByteArray& id)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 1, 1)"));
+    query.addBindValue(id);
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
+}
+
+QSet<QByteArray> Finished()
+{
+    QSet<QByteArray> ids;
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT id FROM metas WHERE key=1 AND num=1"))) {
+        StoreErrors::Report(query.lastError());
+        return ids;
+    }
+    while (query.next())
+        ids.insert(query.value(0).toByteArray());
+    return ids;
+}
+
 } // namespace MetaStore

@@ -39,6 +39,8 @@ private slots:
     void gateOfAnEntry();
     void passJoinsTheUserRecordOnce_data();
     void passJoinsTheUserRecordOnce();
+    void nextLessonIsTheNextOneThatOpens_data();
+    void nextLessonIsTheNextOneThatOpens();
 };
 
 void TestExamRules::grading_data()
@@ -318,6 +320,47 @@ void TestExamRules::passJoinsTheUserRecordOnce()
     const QJsonObject updated = ExamGate::withPass(record, passed);
     QCOMPARE(updated, after);
     QVERIFY(ExamGate::passed(passed, updated));
+}
+
+void TestExamRules::nextLessonIsTheNextOneThatOpens_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("examPassed");
+    QTest::addColumn<int>("next"); // -1: none
+    QTest::newRow("a reading between: the lesson after it") << 0 << false << 2;
+    QTest::newRow("behind an exam not passed: skipped to the free one") << 2 << false << 5;
+    QTest::newRow("the exam passed: the lesson behind it") << 2 << true << 4;
+    QTest::newRow("the last lesson: none") << 5 << true << -1;
+    QTest::newRow("an entry the contents do not hold: none") << 9 << true << -1;
+}
+
+void TestExamRules::nextLessonIsTheNextOneThatOpens()
+{
+    QFETCH(int, from);
+    QFETCH(bool, examPassed);
+    QFETCH(int, next);
+    // 0 lesson, 1 reading, 2 lesson, 3 exam, 4 lesson behind it, 5 lesson.
+    CourseContents contents;
+    const auto add = [&contents](int kind, int gate) {
+        CourseEntry entry;
+        entry.kind = kind;
+        entry.gate = gate;
+        entry.id = QByteArray(11, '\x01') + char(contents.entries.size());
+        contents.entries.append(entry);
+    };
+    add(CourseEntry::Media, -1);
+    add(CourseEntry::Text, -1);
+    add(CourseEntry::Media, -1);
+    add(CourseEntry::Exam, -1);
+    add(CourseEntry::Media, 3);
+    add(CourseEntry::Media, -1);
+    const QJsonObject record{
+        {"exams", examPassed ? QJsonArray{QString(contents.entries.at(3).id.toHex())} : QJsonArray()}};
+    CourseEntry start;
+    start.id = from < contents.entries.size() ? contents.entries.at(from).id : QByteArray(12, '\x09');
+    const std::optional<CourseEntry> found = ExamGate::nextLesson(start, contents, record);
+    QCOMPARE(found.has_value(), next >= 0);
+    if (found) QCOMPARE(found->id, contents.entries.at(next).id);
 }
 
 QTEST_APPLESS_MAIN(TestExamRules)

@@ -9,13 +9,16 @@
 #include "engine/RunId.h"
 #include "library/CourseContents.h"
 #include "library/SCourse.h"
+#include "library/WContent.h"
 #include "library/WSide.h"
+#include "player/MEnd.h"
 #include "player/MError.h"
 #include "player/MVideoC.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WSlider.h"
+#include "store/MetaStore.h"
 #include "store/Settings.h"
 #include "support/Dialogs.h"
 #include "support/EventLoop.h"
@@ -124,6 +127,7 @@ private slots:
     void redownloadFetchesTheFileAgain();
     void clickingTheOpenEntryDoesNothing();
     void lessonThatEndsKeepsItsLastPictureAndShowsThePanel();
+    void lessonPlayedToItsEndOffersReplayAndTheNextLesson();
     void anotherEntryStoresTheFirstOnesPositionFirst();
     void lastOfQuickClicksWins();
     void closingDuringWorkEndsAndKeepsWhatIsStored_data();
@@ -483,6 +487,37 @@ void TestPlayerWindow::lessonThatEndsKeepsItsLastPictureAndShowsThePanel()
     const AVFrame* shown = surface->Frame();
     const double at = double(shown->pts) * shown->time_base.num / qMax(shown->time_base.den, 1);
     QVERIFY2(at >= 19, qPrintable(QString::number(at)));
+}
+
+void TestPlayerWindow::lessonPlayedToItsEndOffersReplayAndTheNextLesson()
+{
+    QVERIFY(openWindow());
+    win->Rate(35);
+    const CourseEntry video = entryOf(*win, videoId);
+    WContent* row = win->Side()->Contents()->Entry(videoId);
+    QVERIFY(row);
+    auto* mark = row->findChild<QLabel*>(QStringLiteral("passed"));
+    QVERIFY(mark && mark->isHidden());
+    playUntil(*win, video, 1);
+    MEnd* end = win->Main()->End();
+    QVERIFY(end->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(end->isVisible(), 20000);
+    QVERIFY(!win->Playing());
+    // Marked as played through, as a passed exam is, and kept so.
+    QVERIFY(mark->isVisibleTo(row));
+    QVERIFY(MetaStore::Finished().contains(videoId));
+    QVERIFY(end->NextButton()->isVisible());
+
+    // Replay plays it again from the start, and the choice goes.
+    QTest::mouseClick(end->ReplayButton(), Qt::LeftButton);
+    QTRY_VERIFY(win->Playing());
+    QVERIFY(end->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(end->isVisible(), 20000);
+
+    // Next lesson opens the audio lesson that follows it.
+    QTest::mouseClick(end->NextButton(), Qt::LeftButton);
+    QTRY_VERIFY(win->CurrentEntry() && win->CurrentEntry()->id == audioId);
+    QVERIFY(end->isHidden());
 }
 
 void TestPlayerWindow::clickingTheOpenEntryDoesNothing()

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar" sourcelanguage="en">
 <context>
+    <name>MEnd</name>
+    <message>
+        <source>Replay</source>
+        <translation>إعادة التشغيل</translation>
+    </message>
+    <message>
+        <source>Next Lesson</source>
+        <translation>الدرس التالي</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Redownload</source>

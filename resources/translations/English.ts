@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>MEnd</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Next Lesson</source>
+        <translation>Next lesson</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Redownload</source>

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa" sourcelanguage="en">
 <context>
+    <name>MEnd</name>
+    <message>
+        <source>Replay</source>
+        <translation>پخش دوباره</translation>
+    </message>
+    <message>
+        <source>Next Lesson</source>
+        <translation>درس بعدی</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Redownload</source>

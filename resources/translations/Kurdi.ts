@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ku" sourcelanguage="en">
 <context>
+    <name>MEnd</name>
+    <message>
+        <source>Replay</source>
+        <translation>دووبارە لێدانەوە</translation>
+    </message>
+    <message>
+        <source>Next Lesson</source>
+        <translation>وانەی داهاتوو</translation>
+    </message>
+</context>
+<context>
     <name>MError</name>
     <message>
         <source>Redownload</source>

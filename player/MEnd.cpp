@@ -1,5 +1,6 @@
 #include "player/MEnd.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -25,6 +26,9 @@ MEnd::MEnd(QWidget* parent) : QWidget(parent)
 
 void MEnd::Show(bool hasNext)
 {
+    // The player area stays left to right; the choice reads in the interface's direction, the next lesson
+    // lying ahead of the replay.
+    setLayoutDirection(QGuiApplication::layoutDirection());
     next->setVisible(hasNext);
     adjustSize();
     show();

@@ -37,6 +37,9 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     xdotool mousemove 810 123 click 1; sleep 5  # its first lesson
     xdotool mousemove 300 300; sleep 1
     shot playing
+    sleep 22   # played to its end: Replay and Next lesson over the last picture, the row checked
+    xdotool mousemove 300 300; sleep 0.5
+    shot end
     hosts '{"dl_status": 583}'
     xdotool mousemove 810 221 click 1; sleep 3  # the second lesson: its hosts refuse it
     shot expired
@@ -59,7 +62,9 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     # Ended without answers: failed, with the retake wait. (The passed page, en-exam-passed.png and
     # fa-exam-passed.png, needs the right options clicked where the shuffle put them: taken by hand.)
     xdotool mousemove 300 400; for _ in $(seq 15); do xdotool click 5; done; sleep 0.5
-    xdotool mousemove 275 553 click 1; sleep 1
+    xdotool mousemove 275 507 click 1; sleep 1   # End exam, above the countdown
+    shot exam-unanswered   # asked first: the questions are left unanswered
+    xdotool mousemove "$([ "$lang" = English ] && echo 533 || echo 367)" 339 click 1; sleep 1   # End anyway
     xdotool mousemove 300 590; sleep 4
     shot exam-failed
     # The quiz passed, as the service says at the next opening: the lessons behind it open.

@@ -1,5 +1,6 @@
 #include "exam/ExamRules.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -8,6 +9,13 @@
 namespace ExamRules {
 
 namespace {
+// The page's texts: the Persian originals are the keys, so the Persian interface (and a program without a
+// translation) shows them exactly as written.
+QString text(const char* key)
+{
+    return QCoreApplication::translate("ExamRules", key);
+}
+
 // The bold font draws these private-use characters as the conditions' pictographs.
 constexpr ushort clockMark = 0xE000;
 constexpr ushort prerequisiteMark = 0xE001;
@@ -40,32 +48,32 @@ bool passes(int correct, int count, int mark)
 
 QString waitText(int minutes)
 {
-    if (minutes <= 60) return QStringLiteral("%1 دقیقه").arg(minutes);
-    if (minutes <= 1440) return QStringLiteral("%1 ساعت").arg(roundedQuotient(minutes, 60));
-    return QStringLiteral("%1 روز").arg(roundedQuotient(minutes, 1440));
+    if (minutes <= 60) return text("%1 دقیقه").arg(minutes);
+    if (minutes <= 1440) return text("%1 ساعت").arg(roundedQuotient(minutes, 60));
+    return text("%1 روز").arg(roundedQuotient(minutes, 1440));
 }
 
 QString conditionsText(bool passed, bool prerequisite, int mark, int time, int wait)
 {
     QStringList spans;
-    if (passed) spans << span(QStringLiteral("; color: #098;"), passedMark, QStringLiteral(" گذرانده شده"));
+    const QString space = QStringLiteral(" ");
+    if (passed) spans << span(QStringLiteral("; color: #098;"), passedMark, space + text("گذرانده شده"));
     if (prerequisite)
         spans << span(QStringLiteral("; color: #B05;"), prerequisiteMark,
-                      QStringLiteral(" پیش نیاز مطالب بعدی"));
-    if (mark != 0) spans << span(QString(), markMark, QStringLiteral(" حداقل درصد صحیح: %1").arg(mark));
-    if (time != 0) spans << span(QString(), clockMark, QStringLiteral(" مدت آزمون: %1 دقیقه").arg(time));
-    if (wait != 0) spans << span(QString(), waitMark, QStringLiteral(" شرکت مجدد: %1").arg(waitText(wait)));
+                      space + text("پیش نیاز مطالب بعدی"));
+    if (mark != 0) spans << span(QString(), markMark, space + text("حداقل درصد صحیح: %1").arg(mark));
+    if (time != 0) spans << span(QString(), clockMark, space + text("مدت آزمون: %1 دقیقه").arg(time));
+    if (wait != 0) spans << span(QString(), waitMark, space + text("شرکت مجدد: %1").arg(waitText(wait)));
     return spans.join(QStringLiteral("     "));
 }
 
 QString resultText(int correct, int count, bool passed)
 {
-    return (passed ? QStringLiteral(
-                         "<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>")
-                   : QStringLiteral(
-                         "<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>"))
-        .arg(correct)
-        .arg(count);
+    const QString said = passed ? text("› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.")
+                                : text("› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.");
+    return (passed ? QStringLiteral("<div style='color:#098'>")
+                   : QStringLiteral("<div style='color:#B05'>")) +
+           said.arg(correct).arg(count) + QStringLiteral("</div>");
 }
 
 QString retakeText(qint64 s)

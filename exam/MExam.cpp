@@ -4,7 +4,9 @@
 #include "exam/BLoad.h"
 #include "exam/ExamRules.h"
 #include "exam/WQuestion.h"
+#include "library/CourseDocument.h"
 #include "store/MetaStore.h"
+#include "store/Settings.h"
 #include "widgets/WDialog.h"
 
 #include <QButtonGroup>
@@ -49,7 +51,8 @@ MExam::MExam(QWidget* parent) : QScrollArea(parent), clock([] { return QDateTime
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    setLayoutDirection(Qt::RightToLeft);
+    // The page follows the interface; questions and options keep the direction of their own text.
+    setLayoutDirection(Settings::get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
     timer = new QLabel(QStringLiteral("00:00:00"), this);
@@ -136,7 +139,7 @@ void MExam::build()
     if (!conditions.isEmpty()) {
         auto* feature = new QLabel(
             QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
-                QChar(0x200F) + conditions + QStringLiteral("</div>"),
+                CourseDocument::directionMark(Settings::get().ltr) + conditions + QStringLiteral("</div>"),
             head);
         feature->setObjectName(QStringLiteral("feature"));
         feature->setWordWrap(true);
@@ -146,7 +149,7 @@ void MExam::build()
 
     // How the attempt ended stands right under the head, where the page opens after it, so it is read
     // before the answers are reviewed and never needs scrolling to.
-    timeOver = hiddenLabel(QStringLiteral("› زمان آزمون پایان یافت."), "error", content);
+    timeOver = hiddenLabel(tr("› زمان آزمون پایان یافت."), "error", content);
     layout->addWidget(timeOver);
     result = hiddenLabel(QString(), "result", content);
     layout->addWidget(result);
@@ -176,7 +179,7 @@ void MExam::build()
     layout->addWidget(startButton);
     layout->addSpacing(5);
 
-    connectionError = hiddenLabel(QStringLiteral("› ارتباط با سرور برقرار نشد."), "error", content);
+    connectionError = hiddenLabel(tr("› ارتباط با سرور برقرار نشد."), "error", content);
     layout->addWidget(connectionError);
     retake = hiddenLabel(QString(), "error", content);
     layout->addWidget(retake);
@@ -344,7 +347,7 @@ void MExam::countdown(qint64 seconds)
 
 void MExam::refresh()
 {
-    retake->setText(QStringLiteral("› شرکت مجدد در آزمون پس از: %1").arg(ExamRules::retakeText(retakeCount)));
+    retake->setText(tr("› شرکت مجدد در آزمون پس از: %1").arg(ExamRules::retakeText(retakeCount)));
     const qint64 before = retakeCount--;
     if (before > 1) return;
     retakeTimer->stop();

@@ -3,6 +3,7 @@
 #include "exam/ExamRules.h"
 #include "exam/LImage.h"
 #include "library/CourseDocument.h"
+#include "store/Settings.h"
 #include "text/PublisherHtml.h"
 
 #include <QButtonGroup>
@@ -23,10 +24,11 @@ constexpr int maxOptions = 4;
 
 QLabel* wrapped(const QString& html, const QDir& picturesFolder, QWidget* parent)
 {
-    auto* label = new QLabel(
-        PublisherHtml::Safe(QStringLiteral("<div>") + QChar(0x200F) + html + QStringLiteral("</div>"),
-                            picturesFolder.path()),
-        parent);
+    auto* label = new QLabel(PublisherHtml::Safe(QStringLiteral("<div>") +
+                                                     CourseDocument::directionMark(Settings::get().ltr) +
+                                                     html + QStringLiteral("</div>"),
+                                                 picturesFolder.path()),
+                             parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::RichText);
     return label;

@@ -35,12 +35,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 Q_DECLARE_METATYPE(CourseEntry)
 Q_DECLARE_METATYPE(QVector<int>)
@@ -169,6 +171,8 @@ private slots:
 
     // The page alone.
     void headTitleAndConditions();
+    void pageFollowsTheInterfaceLanguage_data();
+    void pageFollowsTheInterfaceLanguage();
     void examWithoutQuestionsOffersNoStart();
     void questionsShuffleTheirOptionsIntoTheGrid();
     void questionPictureKeepsItsAspect();
@@ -281,6 +285,53 @@ void TestExam::headTitleAndConditions()
     plain.id = QByteArray::fromHex("e00000000000000000000002");
     page.Show(plain);
     QVERIFY(page.Content()->findChild<QLabel*>(QStringLiteral("feature")) == nullptr);
+}
+
+void TestExam::pageFollowsTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("duration");
+    QTest::newRow("English") << "English" << true << "Duration: 5 minutes";
+    // The Persian interface shows exactly what the page showed before it had translations.
+    QTest::newRow("Farsi") << "Farsi" << false << QStringLiteral("مدت آزمون: 5 دقیقه");
+}
+
+void TestExam::pageFollowsTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, ltr);
+    QFETCH(QString, duration);
+    QString untranslated;
+    {
+        MExam plain;
+        plain.Show(examEntry(3, 60, 120, 5));
+        untranslated = plain.findChild<QLabel*>(QStringLiteral("feature"))->text();
+    }
+    QTranslator translation;
+    QVERIFY(translation.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translation);
+    auto restore = qScopeGuard([&translation] { QCoreApplication::removeTranslator(&translation); });
+    settings->ltr = ltr;
+    auto back = qScopeGuard([this] { settings->ltr = false; });
+
+    MExam page;
+    page.Show(examEntry(3, 60, 120, 5));
+    QCOMPARE(page.layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    const QString conditions = page.findChild<QLabel*>(QStringLiteral("feature"))->text();
+    QVERIFY2(conditions.contains(duration), qPrintable(conditions));
+    if (!ltr) QCOMPARE(conditions, untranslated);
+    // A question's number reads before it in the interface's direction.
+    const QChar mark = ltr ? QChar(0x200E) : QChar(0x200F);
+    bool numbered = false;
+    for (QLabel* label : page.Questions().at(0)->findChildren<QLabel*>())
+        numbered = numbered || label->text().contains(QString(mark) + QStringLiteral("1. "));
+    QVERIFY(numbered);
+    page.StartButton()->Clicked();
+    answer(page, {1, 1, 1});
+    endAttempt(page);
+    QVERIFY(page.Result()->text().contains(ltr ? QStringLiteral("0 of 3 answers right")
+                                               : QStringLiteral("پاسخ صحیح به 0 از 3 سوال")));
 }
 
 void TestExam::examWithoutQuestionsOffersNoStart()

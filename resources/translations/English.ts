@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>ExamRules</name>
+    <message>
+        <source>%1 دقیقه</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>%1 ساعت</source>
+        <translation>%1 hours</translation>
+    </message>
+    <message>
+        <source>%1 روز</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>گذرانده شده</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>پیش نیاز مطالب بعدی</source>
+        <translation>Required for the later lessons</translation>
+    </message>
+    <message>
+        <source>حداقل درصد صحیح: %1</source>
+        <translation>Pass mark: %1%</translation>
+    </message>
+    <message>
+        <source>مدت آزمون: %1 دقیقه</source>
+        <translation>Duration: %1 minutes</translation>
+    </message>
+    <message>
+        <source>شرکت مجدد: %1</source>
+        <translation>Retake after: %1</translation>
+    </message>
+    <message>
+        <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</source>
+        <translation>› %1 of %2 answers right: passed.</translation>
+    </message>
+    <message>
+        <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</source>
+        <translation>› %1 of %2 answers right: below the pass mark.</translation>
+    </message>
+</context>
+<context>
     <name>MEnd</name>
     <message>
         <source>Replay</source>
@@ -148,6 +191,18 @@
     <message>
         <source>Exam Pass Kept.</source>
         <translation>Your earlier pass of this exam stands.</translation>
+    </message>
+    <message>
+        <source>› زمان آزمون پایان یافت.</source>
+        <translation>› The time is up.</translation>
+    </message>
+    <message>
+        <source>› ارتباط با سرور برقرار نشد.</source>
+        <translation>› The server could not be reached.</translation>
+    </message>
+    <message>
+        <source>› شرکت مجدد در آزمون پس از: %1</source>
+        <translation>› Retake possible in: %1</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa" sourcelanguage="en">
 <context>
+    <name>ExamRules</name>
+    <message>
+        <source>%1 دقیقه</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 ساعت</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 روز</source>
+        <translation>%1 روز</translation>
+    </message>
+    <message>
+        <source>گذرانده شده</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>پیش نیاز مطالب بعدی</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>حداقل درصد صحیح: %1</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message>
+        <source>مدت آزمون: %1 دقیقه</source>
+        <translation>مدت آزمون: %1 دقیقه</translation>
+    </message>
+    <message>
+        <source>شرکت مجدد: %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message>
+        <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</source>
+        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+    </message>
+    <message>
+        <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</source>
+        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+    </message>
+</context>
+<context>
     <name>MEnd</name>
     <message>
         <source>Replay</source>
@@ -148,6 +191,18 @@
     <message>
         <source>Exam Pass Kept.</source>
         <translation>قبولی پیشین شما در این آزمون به قوت خود باقی است.</translation>
+    </message>
+    <message>
+        <source>› زمان آزمون پایان یافت.</source>
+        <translation>› زمان آزمون پایان یافت.</translation>
+    </message>
+    <message>
+        <source>› ارتباط با سرور برقرار نشد.</source>
+        <translation>› ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>› شرکت مجدد در آزمون پس از: %1</source>
+        <translation>› شرکت مجدد در آزمون پس از: %1</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,6 @@
 #include "app/Access.h"
 #include "downloads/DownloadQueue.h"
 #include "engine/Decoder.h"
-#include "library/CourseDocument.h"
 #include "store/MetaStore.h"
 
 PlaybackControl::PlaybackControl(Decoder& decoder, DownloadQueue* downloads, QObject* parent)
@@ -20,12 +19,12 @@ PlaybackControl::PlaybackControl(Decoder& decoder, DownloadQueue* downloads, QOb
 RunJob PlaybackControl::JobFor(const CourseEntry& entry, const CoursePlace& course,
                                const RunSettings& settings)
 {
-    const int variant = CourseDocument::variant(settings.vlow, entry.sizes[1]);
+    const int variant = entry.Variant(settings.vlow);
     RunJob job;
     job.entry = entry.id;
     job.lid = course.lid;
     job.folder = course.folder;
-    job.fileName = CourseDocument::mediaFileName(entry.id, variant);
+    job.fileName = entry.FileName(variant);
     job.mediaSize = entry.sizes[variant];
     job.mask = entry.masks[variant];
     job.prefix = Access::DownloadPrefix(course.lid, course.cid);

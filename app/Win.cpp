@@ -348,11 +348,8 @@ void Win::lessonEnded()
     if (!playback->HasEntry()) return;
     playback->Ended();
     side->Contents()->Finished(playback->Entry().id);
-    const std::optional<CourseEntry> next =
-        ExamGate::nextLesson(playback->Entry(), side->Contents()->Contents(), userRecord);
-    hasNextLesson = next.has_value();
-    if (next) nextLesson = *next;
-    main->ShowEnd(hasNextLesson);
+    nextLesson = ExamGate::nextLesson(playback->Entry(), side->Contents()->Contents(), userRecord);
+    main->ShowEnd(nextLesson.has_value());
 }
 
 bool Win::PlayPause(int mode)
@@ -654,7 +651,7 @@ void Win::connectErrorActions()
     });
     connect(main->End()->ReplayButton(), &QPushButton::clicked, this, [this] { PlayPause(1); });
     connect(main->End()->NextButton(), &QPushButton::clicked, this, [this] {
-        if (hasNextLesson) OpenEntry(nextLesson);
+        if (nextLesson) OpenEntry(*nextLesson);
     });
     connect(error->GoToExamButton(), &QPushButton::clicked, this, [this] {
         if (hasGateExam) OpenEntry(gateExam);

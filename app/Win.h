@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class Decoder;
 class FileDeletions;
@@ -139,8 +140,7 @@ private:
     CourseEntry current;
     bool hasCurrent = false;
     // What "Next lesson" opens after the lesson that ended.
-    CourseEntry nextLesson;
-    bool hasNextLesson = false;
+    std::optional<CourseEntry> nextLesson;
     // The exam that gates the entry asked for last; "Go to Exam" opens it.
     CourseEntry gateExam;
     bool hasGateExam = false;

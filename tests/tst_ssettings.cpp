@@ -216,6 +216,8 @@ void TestSSettings::tillChoiceIsStoredAndApplied()
     store("dltill", "22");
     build();
     downloads_->Queue()->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 30), Qt::UTC); });
+    // The page applied the stored window against the real clock; between 20:00 and 22:00 that was inside it.
+    downloads_->Queue()->Check();
     QVERIFY(!downloads_->Queue()->InWindow());
     page_->Till()->setCurrentIndex(page_->Till()->findText(QStringLiteral("24")));
     QCOMPARE(stored("dltill"), QByteArray("24"));

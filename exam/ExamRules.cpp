@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,6 +15,12 @@ namespace {
 QString text(const char* key)
 {
     return QCoreApplication::translate("ExamRules", key);
+}
+
+// A count in words: %n takes the count and the translation chooses the language's plural form.
+QString counted(const char* key, qint64 n)
+{
+    return QCoreApplication::translate("ExamRules", key, nullptr, int(n));
 }
 
 // The bold font draws these private-use characters as the conditions' pictographs.
@@ -48,9 +55,9 @@ bool passes(int correct, int count, int mark)
 
 QString waitText(int minutes)
 {
-    if (minutes <= 60) return text("%1 دقیقه").arg(minutes);
-    if (minutes <= 1440) return text("%1 ساعت").arg(roundedQuotient(minutes, 60));
-    return text("%1 روز").arg(roundedQuotient(minutes, 1440));
+    if (minutes <= 60) return counted("%n دقیقه", minutes);
+    if (minutes <= 1440) return counted("%n ساعت", roundedQuotient(minutes, 60));
+    return counted("%n روز", roundedQuotient(minutes, 1440));
 }
 
 QString conditionsText(bool passed, bool prerequisite, int mark, int time, int wait)
@@ -62,7 +69,7 @@ QString conditionsText(bool passed, bool prerequisite, int mark, int time, int w
         spans << span(QStringLiteral("; color: #B05;"), prerequisiteMark,
                       space + text("پیش نیاز مطالب بعدی"));
     if (mark != 0) spans << span(QString(), markMark, space + text("حداقل درصد صحیح: %1").arg(mark));
-    if (time != 0) spans << span(QString(), clockMark, space + text("مدت آزمون: %1 دقیقه").arg(time));
+    if (time != 0) spans << span(QString(), clockMark, space + counted("مدت آزمون: %n دقیقه", time));
     if (wait != 0) spans << span(QString(), waitMark, space + text("شرکت مجدد: %1").arg(waitText(wait)));
     return spans.join(QStringLiteral("     "));
 }
@@ -74,6 +81,16 @@ QString resultText(int correct, int count, bool passed)
     return (passed ? QStringLiteral("<div style='color:#098'>")
                    : QStringLiteral("<div style='color:#B05'>")) +
            said.arg(correct).arg(count) + QStringLiteral("</div>");
+}
+
+QString prefixed(const QString& prefix, const QString& html)
+{
+    // Text that opens with a block of its own would push the prefix onto a line alone.
+    static const QRegularExpression block(QStringLiteral("^\\s*<(p|div|h[1-6])(\\s[^>]*)?>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch opening = block.match(html);
+    if (!opening.hasMatch()) return prefix + html;
+    return html.left(opening.capturedEnd()) + prefix + html.mid(opening.capturedEnd());
 }
 
 QString retakeText(qint64 s)

@@ -27,6 +27,11 @@ QString resultText(int correct, int count, bool passed);
 
 // The retake countdown "1d/2:5:7", "30:0", "1:0", "59".
 QString retakeText(qint64 seconds);
+
+// The publisher's html with the prefix (a direction mark, a question's number) in front of its first line:
+// inside its first block when it opens with one.
+QString prefixed(const QString& prefix, const QString& html);
+
 // The attempt timer "hh:mm:ss"; the hours run on past 24 ("25:00:00") instead of wrapping to a time of day.
 QString timerText(qint64 seconds);
 

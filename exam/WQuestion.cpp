@@ -22,11 +22,11 @@ namespace {
 // Two rows of two cells.
 constexpr int maxOptions = 4;
 
-QLabel* wrapped(const QString& html, const QDir& picturesFolder, QWidget* parent)
+QLabel* wrapped(const QString& prefix, const QString& html, const QDir& picturesFolder, QWidget* parent)
 {
-    auto* label = new QLabel(PublisherHtml::Safe(QStringLiteral("<div>") +
-                                                     CourseDocument::directionMark(Settings::get().ltr) +
-                                                     html + QStringLiteral("</div>"),
+    const QString lead = CourseDocument::directionMark(Settings::get().ltr) + prefix;
+    auto* label = new QLabel(PublisherHtml::Safe(QStringLiteral("<div>") + ExamRules::prefixed(lead, html) +
+                                                     QStringLiteral("</div>"),
                                                  picturesFolder.path()),
                              parent);
     label->setWordWrap(true);
@@ -43,8 +43,8 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
-    layout->addWidget(wrapped(QString::number(number) + QStringLiteral(". ") +
-                                  CourseDocument::readString(question.value(QLatin1String("desc"))),
+    layout->addWidget(wrapped(QString::number(number) + QStringLiteral(". "),
+                              CourseDocument::readString(question.value(QLatin1String("desc"))),
                               picturesFolder, this));
 
     if (question.contains(QLatin1String("img"))) {
@@ -76,7 +76,7 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
         radio->setFixedWidth(20);
         answers->addButton(radio, i);
         row->addWidget(radio);
-        QLabel* text = wrapped(CourseDocument::readString(options.at(i)), picturesFolder, option);
+        QLabel* text = wrapped(QString(), CourseDocument::readString(options.at(i)), picturesFolder, option);
         if (i == 0) text->setObjectName(QStringLiteral("answer"));
         row->addWidget(text, 1);
         for (QWidget* target : {option, static_cast<QWidget*>(text)}) {

@@ -292,8 +292,8 @@ void WMain::layOut()
     head->move(0, 0);
     load->setGeometry(0, 0, w, h);
     picture->setGeometry(0, 0, w, h);
-    examPage->setGeometry(0, 0, w, h);
-    // Below the title bar: its white icons would stand on the white page and cover the heading.
+    // The white pages sit below the title bar: its white icons would stand on the page and cover the heading.
+    examPage->setGeometry(0, head->height(), w, h - head->height());
     textPage->setGeometry(0, head->height(), w, h - head->height());
     error->setGeometry(0, 0, w, h);
     end->move((w - end->width()) / 2, (h - end->height()) / 2);

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "exam/BLoad.h"
+#include "exam/ExamRules.h"
 #include "exam/LImage.h"
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
@@ -173,6 +174,8 @@ private slots:
     void headTitleAndConditions();
     void pageFollowsTheInterfaceLanguage_data();
     void pageFollowsTheInterfaceLanguage();
+    void countsTakeTheLanguagesPluralForm_data();
+    void countsTakeTheLanguagesPluralForm();
     void examWithoutQuestionsOffersNoStart();
     void questionsShuffleTheirOptionsIntoTheGrid();
     void questionPictureKeepsItsAspect();
@@ -332,6 +335,45 @@ void TestExam::pageFollowsTheInterfaceLanguage()
     endAttempt(page);
     QVERIFY(page.Result()->text().contains(ltr ? QStringLiteral("0 of 3 answers right")
                                                : QStringLiteral("پاسخ صحیح به 0 از 3 سوال")));
+}
+
+void TestExam::countsTakeTheLanguagesPluralForm_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<QString>("duration");
+    QTest::newRow("English, one") << "English" << 1 << "1 minute"
+                                  << "Duration: 1 minute";
+    QTest::newRow("English, two") << "English" << 2 << "2 minutes"
+                                  << "Duration: 2 minutes";
+    QTest::newRow("English, an hour") << "English" << 61 << "1 hour"
+                                      << "Duration: 61 minutes";
+    QTest::newRow("English, hours") << "English" << 90 << "2 hours"
+                                    << "Duration: 90 minutes";
+    QTest::newRow("English, a day") << "English" << 1441 << "1 day"
+                                    << "Duration: 1441 minutes";
+    QTest::newRow("English, days") << "English" << 2160 << "2 days"
+                                   << "Duration: 2160 minutes";
+    QTest::newRow("Farsi, one") << "Farsi" << 1 << QStringLiteral("1 دقیقه")
+                                << QStringLiteral("مدت آزمون: 1 دقیقه");
+    QTest::newRow("Farsi, days") << "Farsi" << 2160 << QStringLiteral("2 روز")
+                                 << QStringLiteral("مدت آزمون: 2160 دقیقه");
+}
+
+void TestExam::countsTakeTheLanguagesPluralForm()
+{
+    QFETCH(QString, language);
+    QFETCH(int, minutes);
+    QTranslator translation;
+    QVERIFY(translation.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translation);
+    auto restore = qScopeGuard([&translation] { QCoreApplication::removeTranslator(&translation); });
+    QTEST(ExamRules::waitText(minutes), "wait");
+    QFETCH(QString, duration);
+    const QString conditions = ExamRules::conditionsText(false, false, 0, minutes, 0);
+    QVERIFY2(conditions.endsWith(QStringLiteral(" ") + duration + QStringLiteral("</span>")),
+             qPrintable(conditions));
 }
 
 void TestExam::examWithoutQuestionsOffersNoStart()

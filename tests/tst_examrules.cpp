@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ private slots:
     void waitForms_data();
     void waitForms();
     void conditionsInTheirOrder();
+    void prefixOnTheFirstLine_data();
+    void prefixOnTheFirstLine();
     void resultTexts();
     void retakeCountdown_data();
     void retakeCountdown();
@@ -87,6 +91,45 @@ void TestExamRules::waitForms()
 {
     QFETCH(int, minutes);
     QTEST(ExamRules::waitText(minutes), "text");
+}
+
+void TestExamRules::prefixOnTheFirstLine_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("prefixed");
+    QTest::newRow("plain text") << "What is 2+2?"
+                                << "1. What is 2+2?";
+    QTest::newRow("inline markup") << "<b>Which</b> one?"
+                                   << "1. <b>Which</b> one?";
+    QTest::newRow("paragraph") << "<p>Which one?</p><p>Think.</p>"
+                               << "<p>1. Which one?</p><p>Think.</p>";
+    QTest::newRow("paragraph with attributes") << "  <P dir='rtl' class=\"q\">Which?</P>"
+                                               << "  <P dir='rtl' class=\"q\">1. Which?</P>";
+    QTest::newRow("division") << "<div>Which?</div>"
+                              << "<div>1. Which?</div>";
+    QTest::newRow("heading") << "<h3>Which?</h3>"
+                             << "<h3>1. Which?</h3>";
+    QTest::newRow("a tag that only starts like one") << "<param>x"
+                                                     << "1. <param>x";
+    QTest::newRow("picture first") << "<img src='a.png'><p>x</p>"
+                                   << "1. <img src='a.png'><p>x</p>";
+    QTest::newRow("nothing") << ""
+                             << "1. ";
+}
+
+// Rendered, the prefix and the first words share one line.
+void TestExamRules::prefixOnTheFirstLine()
+{
+    QFETCH(QString, html);
+    const QString prefixed = ExamRules::prefixed(QStringLiteral("1. "), html);
+    QTEST(prefixed, "prefixed");
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<div>") + prefixed + QStringLiteral("</div>"));
+    QTextBlock line = document.begin();
+    while (line.isValid() && line.text().isEmpty())
+        line = line.next();
+    QVERIFY(line.isValid());
+    QVERIFY2(line.text().startsWith(QStringLiteral("1. ")), qPrintable(line.text()));
 }
 
 void TestExamRules::conditionsInTheirOrder()

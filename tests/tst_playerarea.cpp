@@ -2,6 +2,7 @@
 #include "BuildProfile.h"
 #include "app/Resources.h"
 #include "app/Service.h"
+#include "exam/MExam.h"
 #include "library/CourseContents.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
@@ -11,6 +12,7 @@
 #include "player/WMain.h"
 #include "store/Settings.h"
 #include "support/OpenedLinks.h"
+#include "text/MText.h"
 #include "widgets/BButton.h"
 
 #include <QApplication>
@@ -282,6 +284,13 @@ void TestPlayerArea::layoutFillsTheArea()
     QCOMPARE(main.Toggle()->pos(), QPoint(400 - 48, 300 - 48));
     QCOMPARE(main.Foot()->width(), 400);
     QCOMPARE(main.Head()->width(), 400);
+    // The white pages start below the title bar at every size, the smallest included.
+    for (const QSize size : {QSize(900, 540), QSize(400, 300), main.minimumSize()}) {
+        main.resize(size);
+        const QRect below(0, 70, size.width(), size.height() - 70);
+        QCOMPARE(main.Exam()->geometry(), below);
+        QCOMPARE(main.Text()->geometry(), below);
+    }
 }
 
 QTEST_MAIN(TestPlayerArea)

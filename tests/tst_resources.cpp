@@ -62,6 +62,8 @@ QImage renderSvg(const QByteArray& svg, int size)
 struct Message
 {
     QString context, source, translation;
+    // A count's plural forms, in the language's order; translation is then the last of them.
+    QStringList forms;
 };
 
 // Every message of a translation source file, as lrelease compiles it.
@@ -80,10 +82,12 @@ QVector<Message> readTs(const QString& path)
         if (xml.name() == QLatin1String("name"))
             context = xml.readElementText();
         else if (xml.name() == QLatin1String("message"))
-            message = Message{context, QString(), QString()};
+            message = Message{context, QString(), QString(), QStringList()};
         else if (xml.name() == QLatin1String("source"))
             message.source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation"))
+        else if (xml.name() == QLatin1String("numerusform"))
+            message.forms << (message.translation = xml.readElementText());
+        else if (xml.name() == QLatin1String("translation") && !message.source.contains(QLatin1String("%n")))
             message.translation = xml.readElementText();
     }
     return xml.hasError() ? QVector<Message>() : messages;
@@ -329,9 +333,21 @@ void TstResources::translationsAreComplete()
         const QString where = key.context + " / " + key.source;
         QVERIFY2(it != messages.end(), qPrintable(where + " is missing"));
         QVERIFY2(!it->translation.trimmed().isEmpty(), qPrintable(where + " is empty"));
-        QCOMPARE(translator.translate(qPrintable(key.context), qPrintable(key.source)), it->translation);
         QCOMPARE(placeholders(it->translation), placeholders(key.source));
         QCOMPARE(tags(it->translation), tags(key.translation));
+        if (key.forms.isEmpty()) {
+            QCOMPARE(translator.translate(qPrintable(key.context), qPrintable(key.source)), it->translation);
+            continue;
+        }
+        // A count: every form carries the count, and the compiled resource gives one of them for any count.
+        QVERIFY2(!it->forms.isEmpty(), qPrintable(where + " has no plural forms"));
+        for (const QString& form : it->forms)
+            QVERIFY2(form.contains(QLatin1String("%n")), qPrintable(where + ": " + form));
+        for (int n : {0, 1, 2, 3, 11, 100}) {
+            const QString shown =
+                translator.translate(qPrintable(key.context), qPrintable(key.source), nullptr, n);
+            QVERIFY2(it->forms.contains(shown), qPrintable(where + ": " + shown));
+        }
     }
 }
 

@@ -3,17 +3,38 @@
 <TS version="2.1" language="ar" sourcelanguage="en">
 <context>
     <name>ExamRules</name>
-    <message>
-        <source>%1 دقیقه</source>
-        <translation>%1 دقیقه</translation>
+    <message numerus="yes">
+        <source>%n دقیقه</source>
+        <translation>
+            <numerusform>%n دقیقه</numerusform>
+            <numerusform>%n دقیقه</numerusform>
+            <numerusform>%n دقیقه</numerusform>
+            <numerusform>%n دقیقه</numerusform>
+            <numerusform>%n دقیقه</numerusform>
+            <numerusform>%n دقیقه</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 ساعت</source>
-        <translation>%1 ساعت</translation>
+    <message numerus="yes">
+        <source>%n ساعت</source>
+        <translation>
+            <numerusform>%n ساعت</numerusform>
+            <numerusform>%n ساعت</numerusform>
+            <numerusform>%n ساعت</numerusform>
+            <numerusform>%n ساعت</numerusform>
+            <numerusform>%n ساعت</numerusform>
+            <numerusform>%n ساعت</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 روز</source>
-        <translation>%1 روز</translation>
+    <message numerus="yes">
+        <source>%n روز</source>
+        <translation>
+            <numerusform>%n روز</numerusform>
+            <numerusform>%n روز</numerusform>
+            <numerusform>%n روز</numerusform>
+            <numerusform>%n روز</numerusform>
+            <numerusform>%n روز</numerusform>
+            <numerusform>%n روز</numerusform>
+        </translation>
     </message>
     <message>
         <source>گذرانده شده</source>
@@ -27,9 +48,16 @@
         <source>حداقل درصد صحیح: %1</source>
         <translation>حداقل درصد صحیح: %1</translation>
     </message>
-    <message>
-        <source>مدت آزمون: %1 دقیقه</source>
-        <translation>مدت آزمون: %1 دقیقه</translation>
+    <message numerus="yes">
+        <source>مدت آزمون: %n دقیقه</source>
+        <translation>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+        </translation>
     </message>
     <message>
         <source>شرکت مجدد: %1</source>

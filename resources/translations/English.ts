@@ -3,17 +3,26 @@
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
     <name>ExamRules</name>
-    <message>
-        <source>%1 دقیقه</source>
-        <translation>%1 minutes</translation>
+    <message numerus="yes">
+        <source>%n دقیقه</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 ساعت</source>
-        <translation>%1 hours</translation>
+    <message numerus="yes">
+        <source>%n ساعت</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 روز</source>
-        <translation>%1 days</translation>
+    <message numerus="yes">
+        <source>%n روز</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
     </message>
     <message>
         <source>گذرانده شده</source>
@@ -27,9 +36,12 @@
         <source>حداقل درصد صحیح: %1</source>
         <translation>Pass mark: %1%</translation>
     </message>
-    <message>
-        <source>مدت آزمون: %1 دقیقه</source>
-        <translation>Duration: %1 minutes</translation>
+    <message numerus="yes">
+        <source>مدت آزمون: %n دقیقه</source>
+        <translation>
+            <numerusform>Duration: %n minute</numerusform>
+            <numerusform>Duration: %n minutes</numerusform>
+        </translation>
     </message>
     <message>
         <source>شرکت مجدد: %1</source>

@@ -565,11 +565,7 @@ bool Win::event(QEvent* event)
         const QStringList files = droppedFiles(drop->mimeData());
         if (files.isEmpty()) return true;
         drop->acceptProposedAction();
-        // The drag source waits for the drop to end; the folder chooser must not hold it.
-        QTimer::singleShot(0, this, [this, files] {
-            for (const QString& file : files)
-                side->AddCourses(file);
-        });
+        AddFiles(files);
         return true;
     }
     case QEvent::WindowActivate:
@@ -687,6 +683,23 @@ void Win::courseOpened(const CourseOpening::Course& course)
     side->ShowCourse(QDir(place.folder), course.info, course.data, course.user);
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
+}
+
+void Win::AddFiles(const QStringList& files)
+{
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    pendingFiles << files;
+    if (addingFiles) return;
+    addingFiles = true;
+    // Later, not here: the drag source or the other start waits for this call, and must not wait for the
+    // folder chooser.
+    QTimer::singleShot(0, this, [this] {
+        while (!pendingFiles.isEmpty())
+            side->AddCourses(pendingFiles.takeFirst());
+        addingFiles = false;
+    });
 }
 
 void Win::returnToIdle()

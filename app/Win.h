@@ -64,6 +64,9 @@ public:
     // failure is said in a dialog, and returns false when it is known at once. The playing entry is stopped;
     // its files go once the engine and the download list have let go of them.
     bool DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>& then = {});
+    // Course package files from outside (dropped, or given to another start of the program): the window
+    // comes forward and adds them one after another as "Add Course" does.
+    void AddFiles(const QStringList& files);
     // Queues a record for the content service (k = -1 a viewing report, -2 an exam result) and sends it
     // unless queueOnly; k >= 0 sends the stored row k.
     void Upload(int k, const QByteArray& body, bool queueOnly);
@@ -146,6 +149,9 @@ private:
     bool hasGateExam = false;
 
     bool courseOpen = false;
+    // Files waiting for the folder chooser of the one before them.
+    QStringList pendingFiles;
+    bool addingFiles = false;
     CoursePlace place;
     QJsonObject userRecord;
 };

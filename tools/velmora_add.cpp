@@ -1,8 +1,9 @@
 // velmora-add PACKAGE BASE: adds the courses of a ".velmora" package file to the player's library, as the
-// "Add Course" button does, with BASE as the storage folder. Scripts (the demo) use it; the player itself
-// keeps no command line.
+// "Add Course" button does, with BASE as the storage folder, without a window. Scripts (the demo) use it.
 #include "library/CourseLibrary.h"
 #include "library/CoursePackage.h"
+#include "platform/Platform.h"
+#include "platform/SingleInstance.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,12 @@ int main(int argc, char* argv[])
     const CoursePackage package = CoursePackage::Read(file.read(CoursePackage::maxBytes + 1));
     if (!package.Valid()) {
         err << args[1] << " is not a course package\n";
+        return 1;
+    }
+    // The database has one writer at a time: a running player is told instead.
+    SingleInstance instance(Platform::DataFolder());
+    if (!instance.Claim()) {
+        err << "Velmora is running: open the file with it instead (velmora " << args[1] << ")\n";
         return 1;
     }
     if (!Database::Open()) {

@@ -45,6 +45,8 @@ void DressApplication()
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setApplicationName(QLatin1String(Profile::AppName));
     QCoreApplication::setApplicationVersion(QLatin1String(Profile::AppVersion));
+    // Lets the desktop match the window to its menu entry (Wayland's app id, the taskbar's icon).
+    QGuiApplication::setDesktopFileName(QLatin1String(Profile::DesktopId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
 
     // The platform style etches a light shadow under disabled text; make it invisible.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders the bitmap resources from their SVG sources with ImageMagick (Debian's imagemagick):
 #   resources/skin/icon.png, logo.png   application icon and logo, 256 x 256, from resources/skin/*.svg
+#   resources/desktop/icon-48.png   the icon installed for the desktop's menus, 48 x 48
 #   resources/img/arw_up.png, arw_down.png (+ @2x)   the time editor's spin arrows, 10 x 6, white
 # The icon and logo are bitmaps so that they load under their suffix-less resource names without the SVG plugin.
 # Fills are solid colours because ImageMagick's own SVG renderer ignores stroke and fill opacity.
@@ -11,6 +12,8 @@ png() { convert -background none -density "$1" "$2" -depth 8 -strip -define png:
 for name in icon logo; do
     png 384 "$root/resources/skin/$name.svg" "$root/resources/skin/$name.png"
 done
+convert "$root/resources/skin/icon.png" -resize 48x48 -depth 8 -strip -define png:exclude-chunks=date,time \
+    "PNG32:$root/resources/desktop/icon-48.png"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

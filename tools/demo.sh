@@ -22,7 +22,10 @@ for package in "$demo/root/packages/"*.velmora; do
 done
 /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$demo/root" --log "$demo/requests.log" >"$demo/port" &
 service=$!
-trap 'kill $service 2>/dev/null || true' EXIT
+# shellcheck source=tools/sound.sh
+. "$top/tools/sound.sh"
+trap 'kill $service 2>/dev/null || true; stop_sound_server' EXIT
+ensure_sound_server "$demo/sound" || true
 for _ in $(seq 50); do grep -q PORT "$demo/port" 2>/dev/null && break; sleep 0.1; done
 port=$(awk '/PORT/ {print $2}' "$demo/port")
 # The player keeps the desktop's proxy configuration; the stand-in answers for the .test hosts.

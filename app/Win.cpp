@@ -13,6 +13,7 @@
 #include "engine/Decoder.h"
 #include "exam/ExamGate.h"
 #include "exam/MExam.h"
+#include "library/RowInput.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
 #include "platform/Platform.h"
@@ -33,9 +34,12 @@
 #include "store/UserRecords.h"
 #include "text/MText.h"
 #include "widgets/BButton.h"
+#include "widgets/FocusRing.h"
 #include "widgets/WDialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -43,13 +47,17 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNetworkReply>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSqlError>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -61,6 +69,17 @@ extern "C" {
 
 namespace {
 Win* instance = nullptr;
+
+WinInput::Focus focusKind(QWidget* widget)
+{
+    using WinInput::Focus;
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+        qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
+        return Focus::TextEntry;
+    if (qobject_cast<QRadioButton*>(widget)) return Focus::Option;
+    if (qobject_cast<QAbstractButton*>(widget)) return Focus::Button;
+    return Focus::Other;
+}
 // The database error on screen: the failures that follow it (a stop stores a position and a report, each
 // failing the same way) add nothing the user can act on, so they do not stack more dialogs over it.
 QPointer<WDialog> databaseDialog;
@@ -144,6 +163,9 @@ Win::Win() : QFrame(nullptr)
     connect(side->SettingsPage(), &SSettings::CacheChanged, this,
             [this](int pcache) { engine->SetCache(pcache); });
     main->installEventFilter(this);
+    // Keys reach a focused control before the window: eventFilter decides which of them the window keeps.
+    qApp->installEventFilter(this);
+    focusRing = new FocusRing(this);
 
     WHead* head = main->Head();
     connect(head->Pin(), &QPushButton::clicked, this, [this] { SetOnTop(!onTop); });
@@ -504,6 +526,28 @@ void Win::keyPress(QKeyEvent* event)
         foot->Gain()->Step(action == Action::VolumeUp ? 1 : -1, true);
         main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
         break;
+    case Action::ToggleMute:
+        foot->Gain()->Button()->click();
+        main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
+        break;
+    case Action::PreviousChapter:
+    case Action::NextChapter:
+    case Action::JumpToTenth: {
+        if (!hasCurrent || Run() == 0) break;
+        int target = -1;
+        if (action == Action::JumpToTenth) {
+            target = WinInput::TenthTarget(WinInput::TenthFor(event->key()), current.duration);
+        } else {
+            QVector<int> starts;
+            for (const auto& chapter : current.chapters)
+                starts << chapter.second;
+            std::sort(starts.begin(), starts.end());
+            target =
+                WinInput::ChapterTarget(starts, playback->CurrentPosition(), action == Action::NextChapter);
+        }
+        if (target >= 0) engine->Seek(target, 1);
+        break;
+    }
     case Action::LineUp:
         main->Text()->ScrollBy(QAbstractSlider::SliderSingleStepSub);
         break;
@@ -534,9 +578,15 @@ bool Win::event(QEvent* event)
         setAttribute(Qt::WA_Mapped);
         if (playing) main->Activity(false);
         return true;
-    case QEvent::KeyPress:
-        keyPress(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Tab and Shift+Tab walk the controls.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            break;
+        keyPress(key);
         return true;
+    }
     case QEvent::MouseButtonRelease: {
         const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::BackButton || button == Qt::ForwardButton) {
@@ -585,6 +635,25 @@ bool Win::event(QEvent* event)
 
 bool Win::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // Only where the key starts: it travels on to the parents, which see it again.
+        if (widget->window() == this && widget->hasFocus()) {
+            // Any key shows the bars, Tab among them: a keyboard user must be able to reach the controls.
+            main->Activity(true);
+            auto* key = static_cast<QKeyEvent*>(event);
+            switch (WinInput::RouteFor(key->key(), focusKind(widget))) {
+            case WinInput::Route::Window:
+                keyPress(key);
+                return true;
+            case WinInput::Route::Click:
+                static_cast<QAbstractButton*>(widget)->click();
+                return true;
+            case WinInput::Route::Control:
+                break;
+            }
+        }
+    }
     if (watched != main) return QFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -683,6 +752,8 @@ void Win::courseOpened(const CourseOpening::Course& course)
     side->ShowCourse(QDir(place.folder), course.info, course.data, course.user);
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
+    // The row that opened the course went with the list; a keyboard user goes on in the contents.
+    RowInput::FocusFirst(side->Contents());
 }
 
 void Win::AddFiles(const QStringList& files)

@@ -17,6 +17,7 @@
 
 class Decoder;
 class FileDeletions;
+class FocusRing;
 class PlaybackControl;
 class UploadQueue;
 class VersionCheck;
@@ -101,6 +102,7 @@ public:
     // The number of the engine run the window listens to; 0 while no media entry is open.
     int Run() const;
     PlaybackControl* Playback() const { return playback; }
+    FocusRing* Ring() const { return focusRing; }
 
 protected:
     bool event(QEvent* event) override;
@@ -133,6 +135,7 @@ private:
     UploadQueue* uploads = nullptr;
     QGridLayout* grid = nullptr;
     QSizeGrip* grip = nullptr;
+    FocusRing* focusRing = nullptr;
     bool narrow = false;
     bool layoutApplied = false;
     bool onTop = false;

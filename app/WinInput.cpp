@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <algorithm>
+
 namespace WinInput {
 
 Action ForKey(int key, bool reading)
@@ -45,9 +47,59 @@ Action ForKey(int key, bool reading)
         return Action::VolumeUp;
     case Qt::Key_Down:
         return Action::VolumeDown;
+    case Qt::Key_M:
+        return Action::ToggleMute;
+    case Qt::Key_F:
+        return Action::ToggleFullScreen;
+    case Qt::Key_PageUp:
+        return Action::PreviousChapter;
+    case Qt::Key_PageDown:
+        return Action::NextChapter;
     default:
-        return Action::None;
+        return TenthFor(key) >= 0 ? Action::JumpToTenth : Action::None;
     }
+}
+
+int TenthFor(int key)
+{
+    return key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::Key_0 : -1;
+}
+
+int TenthTarget(int tenth, int duration)
+{
+    return int(qint64(std::max(duration, 0)) * tenth / 10);
+}
+
+int ChapterTarget(const QVector<int>& starts, int position, bool next)
+{
+    // Within this many seconds of a chapter's start, going back goes to the chapter before it.
+    constexpr int grace = 3;
+    if (next) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+        return after == starts.end() ? -1 : *after;
+    }
+    auto current = std::upper_bound(starts.begin(), starts.end(), position);
+    if (current == starts.begin()) return -1;
+    --current;
+    if (position - *current > grace || current == starts.begin()) return *current;
+    return *(current - 1);
+}
+
+Route RouteFor(int key, Focus focus)
+{
+    const bool space = key == Qt::Key_Space;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    switch (focus) {
+    case Focus::Button:
+        if (space) return Route::Window;
+        return enter ? Route::Click : Route::Control;
+    case Focus::Option:
+        return enter ? Route::Click : Route::Control;
+    case Focus::TextEntry:
+    case Focus::Other:
+        return Route::Control;
+    }
+    return Route::Control;
 }
 
 std::pair<int, int> SeekFor(Action action, int position)

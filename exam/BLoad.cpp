@@ -3,6 +3,7 @@
 #include "widgets/WLoad.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -19,12 +20,22 @@ BLoad::BLoad(const QString& text, QWidget* parent) : QFrame(parent)
     layout->addWidget(caption);
     layout->addStretch();
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(text);
 }
 
 void BLoad::SetBusy(bool value)
 {
     busy = value;
     spinner->Progress(busy ? 0 : 1);
+}
+
+void BLoad::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+        return QFrame::keyPressEvent(event);
+    if (!busy) emit Clicked();
 }
 
 void BLoad::mouseReleaseEvent(QMouseEvent* event)

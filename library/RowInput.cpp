@@ -1,7 +1,11 @@
 #include "library/RowInput.h"
 
+#include "widgets/FocusRing.h"
+
 #include <QGestureEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTapAndHoldGesture>
 #include <QWidget>
 
@@ -9,9 +13,48 @@ namespace {
 // A press held into the long-press gesture shows the menu; the release that ends it must not open the
 // row as a click would. Kept on the row, so every row class shares the rule without a member of its own.
 const char* const heldProperty = "rowInputHeld";
+const char* const rowProperty = "listRow";
+
+bool isRow(QWidget* widget)
+{
+    return widget->property(rowProperty).toBool() && widget->isVisible() && widget->isEnabled();
+}
 } // namespace
 
 namespace RowInput {
+
+void MakeRow(QWidget* row)
+{
+    row->setProperty(rowProperty, true);
+    row->setFocusPolicy(Qt::TabFocus);
+}
+
+bool MoveFocus(QWidget* row, bool down)
+{
+    QWidget* next = down ? row->nextInFocusChain() : row->previousInFocusChain();
+    while (next && next != row && !(isRow(next) && next->window() == row->window()))
+        next = down ? next->nextInFocusChain() : next->previousInFocusChain();
+    if (!next || next == row) return false;
+    next->setFocus(Qt::TabFocusReason);
+    for (QWidget* up = next->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(next, 0, 0);
+            break;
+        }
+    }
+    return true;
+}
+
+void FocusFirst(QWidget* page)
+{
+    if (!FocusRing::Keyboard(page) || !page->isVisible()) return;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (isRow(w) && page->isAncestorOf(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
 
 std::optional<bool> Handle(QWidget* row, QEvent* event, const std::function<void()>& open,
                            const std::function<void(const QPoint&)>& menu)
@@ -35,6 +78,30 @@ std::optional<bool> Handle(QWidget* row, QEvent* event, const std::function<void
             return true;
         }
         return false;
+    }
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool shift = key->modifiers() & Qt::ShiftModifier;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            open();
+            return true;
+        case Qt::Key_Menu:
+            menu(row->mapToGlobal(row->rect().center()));
+            return true;
+        case Qt::Key_F10:
+            if (!shift) return std::nullopt;
+            menu(row->mapToGlobal(row->rect().center()));
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            MoveFocus(row, key->key() == Qt::Key_Down);
+            return true;
+        default:
+            // Space and the rest are the window's: Space plays and pauses wherever the focus is.
+            return std::nullopt;
+        }
     }
     case QEvent::Gesture: {
         auto* hold = static_cast<QTapAndHoldGesture*>(

@@ -8,9 +8,19 @@
 class QEvent;
 class QWidget;
 
-// Clicks on a list row of the side panel: the left button opens it, the right button or a long press
-// opens its menu (the long press for touch screens, which have no right button).
+// Clicks and keys on a list row of the side panel: the left button or Enter opens it, the right button, a
+// long press (touch screens have no right button), the menu key or Shift+F10 open its menu, and Up and Down
+// move the keyboard focus to the row above or below.
 namespace RowInput {
+
+// Makes a widget a row: Tab reaches it and Up and Down find it.
+void MakeRow(QWidget* row);
+// Moves the keyboard focus to the next row down (or up) that can take it, scrolled into view. False when
+// there is none.
+bool MoveFocus(QWidget* row, bool down);
+// Puts the keyboard focus on the first row of a page just shown, when the window is worked by keyboard: the
+// row that had it may have gone with the page before.
+void FocusFirst(QWidget* page);
 
 // The event's result when it is a row click or a long press, nothing when the row's base class should
 // handle it.

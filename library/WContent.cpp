@@ -4,6 +4,7 @@
 #include "app/Shared.h"
 #include "exam/ExamRules.h"
 #include "library/CourseDocument.h"
+#include "library/RowInput.h"
 #include "library/SCourse.h"
 #include "library/SearchRule.h"
 #include "library/WSegHead.h"
@@ -15,6 +16,7 @@
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
@@ -36,6 +38,8 @@ WContent::WContent(const CourseEntry& record, WSegment* owner, SCourse* contents
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
+    RowInput::MakeRow(this);
+    setAccessibleName(entry.title);
     if (!segment) BuildRow();
 }
 
@@ -146,6 +150,22 @@ void WContent::showPassed()
 void WContent::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) Open();
+}
+
+void WContent::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Open();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        RowInput::MoveFocus(this, event->key() == Qt::Key_Down);
+        break;
+    default:
+        WSearch::keyPressEvent(event);
+    }
 }
 
 void WContent::Open()

@@ -38,6 +38,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Asks the page (and through it the window) to open this entry.
     void Open();
 

@@ -31,6 +31,8 @@ WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path
     const QString desc = CourseDocument::readString(info.value(QLatin1String("desc")));
     name = SearchRule::Copy(title);
     description = SearchRule::Copy(desc);
+    RowInput::MakeRow(this);
+    setAccessibleName(title);
     const QChar mark = CourseDocument::directionMark(Settings::get().ltr);
 
     setObjectName(QStringLiteral("course"));

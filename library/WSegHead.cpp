@@ -1,11 +1,13 @@
 #include "library/WSegHead.h"
 
 #include "app/Shared.h"
+#include "library/RowInput.h"
 #include "library/WSegment.h"
 #include "text/TextDirection.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -13,6 +15,8 @@ WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
 {
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
+    RowInput::MakeRow(this);
+    setAccessibleName(name);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
@@ -34,6 +38,22 @@ WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
 void WSegHead::SetOpen(bool open)
 {
     arrow->setPixmap(Shared::Icons().value(open ? QStringLiteral("dw") : QStringLiteral("uw")));
+}
+
+void WSegHead::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (clickable) segment->SetOpen(!segment->open);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        RowInput::MoveFocus(this, event->key() == Qt::Key_Down);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void WSegHead::mouseReleaseEvent(QMouseEvent* event)

@@ -64,11 +64,15 @@ void WSegment::makeBody()
     if (!maker) return;
     const QVector<CourseEntry> made = std::move(records);
     records.clear();
+    QWidget* before = head;
     for (const CourseEntry& record : made) {
         WContent* entry = maker(record, this);
         // In its place first: a row shown while it has no parent would become a window of its own.
         Add(entry);
         if (!query.isEmpty()) entry->Search(query);
+        // Rows are made after every segment's head: Tab and the arrows must still go down the list as it reads.
+        QWidget::setTabOrder(before, entry);
+        before = entry;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "downloads/SDownloads.h"
 #include "library/CourseLibrary.h"
 #include "library/CoursePackage.h"
+#include "library/RowInput.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/SWelcome.h"
@@ -43,6 +44,7 @@ WSide::WSide(QWidget* parent) : QFrame(parent)
     courses->hide();
     welcome->hide();
     if (!courses->Load()) welcome->show();
+    RowInput::FocusFirst(courses);
 }
 
 void WSide::Init()
@@ -84,6 +86,7 @@ void WSide::ShowCourses()
     courses->hide();
     welcome->hide();
     if (!courses->Load()) welcome->show();
+    RowInput::FocusFirst(courses);
 }
 
 void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& data,

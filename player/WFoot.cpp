@@ -55,6 +55,9 @@ WFoot::WFoot(QWidget* parent)
     seek = new WSlider(0, 0, 0);
     seek->SetPlayable(0);
     seek->setTracking(false);
+    seek->setObjectName(QStringLiteral("seek"));
+    seek->setFocusPolicy(Qt::TabFocus);
+    seek->setAccessibleName(tr("Playback Position"));
     layout->addWidget(seek);
     connect(seek, &QSlider::sliderPressed, this, [this] { dragging = true; });
     connect(seek, &QSlider::sliderReleased, this, [this] { dragging = false; });

@@ -3,6 +3,7 @@
 #include "player/SClickable.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
@@ -109,6 +110,13 @@ QVector<int> WSlider::chapterStarts() const
     for (const auto& chapter : chapters)
         starts.append(chapter.second);
     return starts;
+}
+
+void WSlider::keyPressEvent(QKeyEvent* event)
+{
+    // The window's keys move the lesson the same way in either direction of the interface; a slider in a
+    // right-to-left layout would run its arrows backwards.
+    event->ignore();
 }
 
 bool WSlider::event(QEvent* event)

@@ -10,6 +10,7 @@
 #include "library/CourseContents.h"
 #include "library/SCourse.h"
 #include "library/WContent.h"
+#include "library/WCourse.h"
 #include "library/WSide.h"
 #include "player/MEnd.h"
 #include "player/MError.h"
@@ -30,6 +31,7 @@
 #include "support/TestData.h"
 #include "support/TestMedia.h"
 #include "widgets/BButton.h"
+#include "widgets/FocusRing.h"
 
 #include <QApplication>
 #include <QDBusMessage>
@@ -136,6 +138,7 @@ private slots:
     void courseFolderRemovedWhileOpen();
     void courseOnAReadOnlyDrive_data();
     void courseOnAReadOnlyDrive();
+    void keyboardAloneOpensPlaysAndSeeks();
     void seekBarSeeksWhereClickedAndLetGo_data();
     void seekBarSeeksWhereClickedAndLetGo();
 
@@ -761,6 +764,76 @@ void TestPlayerWindow::seekBarSeeksWhereClickedAndLetGo()
     QApplication::sendEvent(bar, &drag);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
     QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= 9 && win->Position() <= 12, 10000);
+}
+
+// A learner without a mouse: Tab reaches the course and its lessons with a ring one can see, Enter opens
+// them, the arrows move in the list, Space plays and pauses even with a button focused, Enter presses that
+// button, and the focused seek bar moves the lesson as the window's arrows do.
+void TestPlayerWindow::keyboardAloneOpensPlaysAndSeeks()
+{
+    win = new Win;
+    win->resize(900, 600);
+    win->show();
+    win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win));
+    const auto tabTo = [this](const std::function<bool(QWidget*)>& wanted) {
+        for (int i = 0; i < 80; ++i) {
+            QWidget* now = QApplication::focusWidget();
+            if (now && wanted(now)) return true;
+            QTest::keyClick(now ? now : win, Qt::Key_Tab);
+        }
+        return false;
+    };
+    const auto ringAround = [this](QWidget* widget) {
+        const QRect ring = win->Ring()->geometry();
+        return win->Ring()->isVisible() &&
+               ring.contains(QRect(widget->mapTo(win, QPoint()), widget->size()).center());
+    };
+    const auto row = [](QWidget* widget, const QByteArray& id) {
+        auto* content = qobject_cast<WContent*>(widget);
+        return content && content->entry.id == id;
+    };
+
+    QVERIFY(tabTo([](QWidget* w) { return qobject_cast<WCourse*>(w) != nullptr; }));
+    QVERIFY(ringAround(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(win->CourseOpen() && win->Side()->isEnabled());
+    // The focus goes on in the contents, on their first row.
+    QTRY_VERIFY(row(QApplication::focusWidget(), videoId));
+    QVERIFY(ringAround(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY(row(QApplication::focusWidget(), audioId));
+    QVERIFY(ringAround(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QVERIFY(row(QApplication::focusWidget(), videoId));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 30000);
+    QCOMPARE(win->CurrentEntry()->id, videoId);
+
+    BButton* side = win->Main()->Foot()->SideButton();
+    QTRY_VERIFY(win->Main()->Foot()->isVisible());
+    QVERIFY(tabTo([side](QWidget* w) { return w == side; }));
+    QVERIFY(ringAround(side));
+    const bool panel = win->Side()->isVisible();
+    QTest::keyClick(side, Qt::Key_Space);
+    QTRY_VERIFY(!win->Playing());
+    QCOMPARE(win->Side()->isVisible(), panel);
+    QTest::keyClick(side, Qt::Key_Space);
+    QTRY_VERIFY(win->Playing());
+    QTest::keyClick(side, Qt::Key_Return);
+    QTRY_COMPARE(win->Side()->isVisible(), !panel);
+    QTest::keyClick(side, Qt::Key_Return);
+    QTRY_COMPARE(win->Side()->isVisible(), panel);
+
+    WSlider* seek = win->Main()->Foot()->SeekBar();
+    QVERIFY(tabTo([seek](QWidget* w) { return w == seek; }));
+    QVERIFY(!seek->accessibleName().isEmpty());
+    const int before = win->Position();
+    QTest::keyClick(seek, Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= before + 8, 20000);
+    // A click elsewhere puts the ring away.
+    QTest::mouseClick(win->Main(), Qt::LeftButton);
+    QVERIFY(win->Ring()->isHidden());
 }
 
 SOUND_TEST_MAIN(TestPlayerWindow)

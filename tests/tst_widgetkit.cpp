@@ -376,7 +376,11 @@ void TestWidgetKit::bbuttonLook()
     QCOMPARE(button.minimumSize(), size);
     QCOMPARE(button.maximumSize(), size);
     QCOMPARE(button.toolTip(), QString("Play"));
-    QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    // Tab reaches it, a click leaves the keyboard with the window; its name is what its tip says.
+    QCOMPARE(button.focusPolicy(), Qt::TabFocus);
+    QCOMPARE(button.accessibleName(), QString("Play"));
+    button.setToolTip("Pause");
+    QCOMPARE(button.accessibleName(), QString("Pause"));
     QVERIFY(button.isFlat());
     QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(button.iconSize(), QSize(iconSize, iconSize));

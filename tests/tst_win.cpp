@@ -212,6 +212,8 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(WinInput::Action)
+Q_DECLARE_METATYPE(WinInput::Focus)
+Q_DECLARE_METATYPE(WinInput::Route)
 Q_DECLARE_METATYPE(QEvent::Type)
 Q_DECLARE_METATYPE(Failure)
 
@@ -227,9 +229,17 @@ private slots:
     void keyTable_data();
     void keyTable();
     void readingPageScrollsByKeysBelowTheTitleBar();
+    void jumpTargets_data();
+    void jumpTargets();
+    void digitsJumpToTenths_data();
+    void digitsJumpToTenths();
+    void keysFindTheirTaker_data();
+    void keysFindTheirTaker();
     void seekTargetsAreNotClamped_data();
     void seekTargetsAreNotClamped();
     void keysStepControlsAndWindowStates();
+    void seekBarKeysAreTheWindowsInEitherDirection_data();
+    void seekBarKeysAreTheWindowsInEitherDirection();
     void mouseOverThePicture();
     void wheelStepsTheVolume_data();
     void wheelStepsTheVolume();
@@ -354,7 +364,13 @@ void TestWin::keyTable_data()
     QTest::newRow("Down") << int(Qt::Key_Down) << false << Action::VolumeDown;
     QTest::newRow("other keys do nothing") << int(Qt::Key_A) << false << Action::None;
     QTest::newRow("media pause is not ours") << int(Qt::Key_MediaPause) << false << Action::None;
-    QTest::newRow("Page Down, no reading page") << int(Qt::Key_PageDown) << false << Action::None;
+    QTest::newRow("m mutes") << int(Qt::Key_M) << false << Action::ToggleMute;
+    QTest::newRow("f toggles full screen") << int(Qt::Key_F) << false << Action::ToggleFullScreen;
+    QTest::newRow("Page Up, no reading page") << int(Qt::Key_PageUp) << false << Action::PreviousChapter;
+    QTest::newRow("Page Down, no reading page") << int(Qt::Key_PageDown) << false << Action::NextChapter;
+    QTest::newRow("0") << int(Qt::Key_0) << false << Action::JumpToTenth;
+    QTest::newRow("9") << int(Qt::Key_9) << false << Action::JumpToTenth;
+    QTest::newRow("reading: 5") << int(Qt::Key_5) << true << Action::JumpToTenth;
     // On the reading page the arrows and page keys scroll it; the other keys keep their meaning.
     QTest::newRow("reading: Up") << int(Qt::Key_Up) << true << Action::LineUp;
     QTest::newRow("reading: Down") << int(Qt::Key_Down) << true << Action::LineDown;
@@ -413,6 +429,80 @@ void TestWin::keyTable()
     QFETCH(bool, reading);
     QFETCH(WinInput::Action, action);
     QCOMPARE(WinInput::ForKey(key, reading), action);
+}
+
+void TestWin::jumpTargets_data()
+{
+    QTest::addColumn<QVector<int>>("starts");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<int>("target");
+    const QVector<int> three{0, 60, 120};
+    QTest::newRow("next from inside the first") << three << 30 << true << 60;
+    QTest::newRow("next from a chapter's start") << three << 60 << true << 120;
+    QTest::newRow("next from the last: nowhere") << three << 130 << true << -1;
+    QTest::newRow("back well into a chapter: its start") << three << 100 << false << 60;
+    QTest::newRow("back just after a start: the chapter before") << three << 62 << false << 0;
+    QTest::newRow("back at a start: the chapter before") << three << 120 << false << 60;
+    QTest::newRow("back in the first: its start") << three << 2 << false << 0;
+    QTest::newRow("back before the first chapter: nowhere") << QVector<int>{10, 50} << 5 << false << -1;
+    QTest::newRow("no chapters") << QVector<int>() << 30 << true << -1;
+    QTest::newRow("no chapters, back") << QVector<int>() << 30 << false << -1;
+}
+
+void TestWin::jumpTargets()
+{
+    QFETCH(QVector<int>, starts);
+    QFETCH(int, position);
+    QFETCH(bool, next);
+    QTEST(WinInput::ChapterTarget(starts, position, next), "target");
+}
+
+void TestWin::digitsJumpToTenths_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<int>("target");
+    QTest::newRow("0 is the start") << int(Qt::Key_0) << 600 << 0;
+    QTest::newRow("5 is the middle") << int(Qt::Key_5) << 600 << 300;
+    QTest::newRow("9 of an odd length") << int(Qt::Key_9) << 95 << 85;
+    QTest::newRow("a lesson of no length") << int(Qt::Key_7) << 0 << 0;
+    QTest::newRow("ten hours do not overflow") << int(Qt::Key_9) << 36000 << 32400;
+}
+
+void TestWin::digitsJumpToTenths()
+{
+    QFETCH(int, key);
+    QFETCH(int, duration);
+    QTEST(WinInput::TenthTarget(WinInput::TenthFor(key), duration), "target");
+    QCOMPARE(WinInput::TenthFor(Qt::Key_A), -1);
+}
+
+void TestWin::keysFindTheirTaker_data()
+{
+    using WinInput::Focus;
+    using WinInput::Route;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Focus>("focus");
+    QTest::addColumn<Route>("route");
+    QTest::newRow("Space on a button plays") << int(Qt::Key_Space) << Focus::Button << Route::Window;
+    QTest::newRow("Enter on a button presses it") << int(Qt::Key_Return) << Focus::Button << Route::Click;
+    QTest::newRow("keypad Enter on a button") << int(Qt::Key_Enter) << Focus::Button << Route::Click;
+    QTest::newRow("an arrow on a button") << int(Qt::Key_Left) << Focus::Button << Route::Control;
+    QTest::newRow("Space on an answer chooses it") << int(Qt::Key_Space) << Focus::Option << Route::Control;
+    QTest::newRow("Enter on an answer chooses it") << int(Qt::Key_Return) << Focus::Option << Route::Click;
+    QTest::newRow("arrows between answers") << int(Qt::Key_Down) << Focus::Option << Route::Control;
+    QTest::newRow("Space in a search field is typed")
+        << int(Qt::Key_Space) << Focus::TextEntry << Route::Control;
+    QTest::newRow("m in a search field is typed") << int(Qt::Key_M) << Focus::TextEntry << Route::Control;
+    QTest::newRow("Space elsewhere") << int(Qt::Key_Space) << Focus::Other << Route::Control;
+}
+
+void TestWin::keysFindTheirTaker()
+{
+    QFETCH(int, key);
+    QFETCH(WinInput::Focus, focus);
+    QTEST(WinInput::RouteFor(key, focus), "route");
 }
 
 void TestWin::seekTargetsAreNotClamped_data()
@@ -483,6 +573,37 @@ void TestWin::keysStepControlsAndWindowStates()
     idle(win.Main());
     key(&win, Qt::Key_A);
     QVERIFY(win.Main()->Head()->isVisible());
+}
+
+void TestWin::seekBarKeysAreTheWindowsInEitherDirection_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// A slider in a right-to-left layout runs its arrows backwards; the focused seek bar passes them to the
+// window, whose Left and Right mean back and forward in either language.
+void TestWin::seekBarKeysAreTheWindowsInEitherDirection()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    Win win;
+    WSlider* seek = win.Main()->Foot()->SeekBar();
+    // The player area is laid out left to right in every language; the slider's own direction must not
+    // matter either.
+    seek->setLayoutDirection(direction);
+    seek->setMaximum(100);
+    seek->setValue(50);
+    seek->setFocus(Qt::TabFocusReason);
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(seek, key);
+    QCOMPARE(seek->value(), 50);
+    // The keys went on to the window: Up is its volume step.
+    QTest::keyClick(seek, Qt::Key_Up);
+    QCOMPARE(win.Main()->Foot()->Gain()->Slider()->value(), 51);
+    QCOMPARE(seek->value(), 50);
 }
 
 void TestWin::mouseOverThePicture()

@@ -11,4 +11,7 @@ public:
     // A height of 0 makes the button square.
     BButton(const QString& icon, const QString& toolTip, int iconSize, int width, int height = 0,
             int paddingBottom = 0);
+
+protected:
+    bool event(QEvent* event) override;
 };

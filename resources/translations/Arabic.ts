@@ -530,6 +530,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Playback Position</source>
+        <translation>موضع التشغيل</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>تشغيل/إيقاف مؤقت</translation>
     </message>

@@ -514,6 +514,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Playback Position</source>
+        <translation>Playback position</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>Play/Pause</translation>
     </message>

@@ -510,6 +510,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Playback Position</source>
+        <translation>موقعیت پخش</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>پخش/توقف</translation>
     </message>

@@ -514,6 +514,10 @@
 <context>
     <name>WFoot</name>
     <message>
+        <source>Playback Position</source>
+        <translation>شوێنی لێدان</translation>
+    </message>
+    <message>
         <source>Play/Pause</source>
         <translation>لێدان/وەستان</translation>
     </message>

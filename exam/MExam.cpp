@@ -101,6 +101,7 @@ void MExam::Show(const CourseEntry& entry)
     asking = false;
     exam = entry;
     hasExam = true;
+    setAccessibleName(entry.title);
     build();
     connect(endButton, &BLoad::Clicked, this, &MExam::askToFinish);
     connect(startButton, &BLoad::Clicked, this, &MExam::start);

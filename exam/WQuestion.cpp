@@ -15,7 +15,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOption>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,6 +79,10 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
         answers->addButton(radio, i);
         row->addWidget(radio);
         QLabel* text = wrapped(QString(), CourseDocument::readString(options.at(i)), picturesFolder, option);
+        // The circle alone says nothing: a screen reader reads the option's words as its name.
+        QString words = QTextDocumentFragment::fromHtml(text->text()).toPlainText();
+        words.remove(QRegularExpression(QStringLiteral("\\p{Cf}")));
+        radio->setAccessibleName(words.trimmed());
         if (i == 0) text->setObjectName(QStringLiteral("answer"));
         row->addWidget(text, 1);
         for (QWidget* target : {option, static_cast<QWidget*>(text)}) {

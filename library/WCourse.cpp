@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,7 +33,9 @@ WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path
     name = SearchRule::Copy(title);
     description = SearchRule::Copy(desc);
     RowInput::MakeRow(this);
-    setAccessibleName(title);
+    // A course the service sent without a name is still read out by its description.
+    setAccessibleName(!title.isEmpty() ? title
+                                       : QTextDocumentFragment::fromHtml(desc).toPlainText().trimmed());
     const QChar mark = CourseDocument::directionMark(Settings::get().ltr);
 
     setObjectName(QStringLiteral("course"));

@@ -1,5 +1,7 @@
 #include "player/MEnd.h"
 
+#include "widgets/Announce.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,4 +35,5 @@ void MEnd::Show(bool hasNext)
     adjustSize();
     show();
     raise();
+    Announce::Said(this);
 }

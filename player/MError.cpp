@@ -2,6 +2,7 @@
 
 #include "app/Service.h"
 #include "player/MCard.h"
+#include "widgets/Announce.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -166,4 +167,5 @@ void MError::Show(int code, int value, const QString& text)
     label->setText(m.text);
     show();
     raise();
+    Announce::Said(label);
 }

@@ -1,6 +1,7 @@
 #include "player/WFoot.h"
 
 #include "player/LTime.h"
+#include "player/SeekBarAccessible.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
@@ -57,6 +58,8 @@ WFoot::WFoot(QWidget* parent)
     seek->setTracking(false);
     seek->setObjectName(QStringLiteral("seek"));
     seek->setFocusPolicy(Qt::TabFocus);
+    seek->PassKeys(true);
+    SeekBarAccessible::Install();
     seek->setAccessibleName(tr("Playback Position"));
     layout->addWidget(seek);
     connect(seek, &QSlider::sliderPressed, this, [this] { dragging = true; });

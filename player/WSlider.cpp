@@ -114,9 +114,11 @@ QVector<int> WSlider::chapterStarts() const
 
 void WSlider::keyPressEvent(QKeyEvent* event)
 {
-    // The window's keys move the lesson the same way in either direction of the interface; a slider in a
-    // right-to-left layout would run its arrows backwards.
-    event->ignore();
+    // A slider in a right-to-left layout would run its arrows backwards.
+    if (passKeys)
+        event->ignore();
+    else
+        QSlider::keyPressEvent(event);
 }
 
 bool WSlider::event(QEvent* event)

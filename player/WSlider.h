@@ -58,6 +58,9 @@ public:
     void SetPlayable(int seconds);
     double Playable() const { return playable; }
     void SetChapters(const Chapters& list);
+    // The keys go on to the window instead of moving the slider (the seek bar: the window's keys move the
+    // lesson the same way in either direction of the interface).
+    void PassKeys(bool pass) { passKeys = pass; }
     const Chapters& ChapterList() const { return chapters; }
 
     static const QColor backgroundColour;
@@ -83,4 +86,5 @@ private:
     Chapters chapters;
     double playable = 1.0;
     bool inMouseEvent = false;
+    bool passKeys = false;
 };

@@ -9,6 +9,7 @@
 #include "player/WSlider.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -85,6 +86,7 @@ SSettings::SSettings(SDownloads* downloadList, QWidget* parent) : WPane(parent),
     InitNetwork(form);
     InitVideo(form);
     InitAudio(form);
+    InitKeys(form);
     InitActions(form);
 }
 
@@ -229,6 +231,7 @@ void SSettings::InitNetwork(QFormLayout* form)
     buffer = new WSlider(1, largestBuffer, value);
     buffer->setOrientation(Qt::Horizontal);
     buffer->installEventFilter(this);
+    buffer->setAccessibleName(bufferText(value));
     const auto store = [this] {
         Settings& s = Settings::get();
         s.pcache = buffer->value();
@@ -237,6 +240,7 @@ void SSettings::InitNetwork(QFormLayout* form)
     };
     connect(buffer, &QSlider::valueChanged, this, [this, store](int now) {
         bufferLabel->setText(bufferText(now));
+        buffer->setAccessibleName(bufferText(now));
         // A drag stores on release; a click or a key moves the value without a release to wait for.
         if (!buffer->isSliderDown()) store();
     });
@@ -320,6 +324,30 @@ void SSettings::InitAudio(QFormLayout* form)
     checkBox(form, tr("Mono Audio"), QStringLiteral("amono"));
     QCheckBox* amplify = checkBox(form, tr("Amplify Audio"), QStringLiteral("aamp"));
     connect(amplify, &QCheckBox::clicked, this, [this](bool on) { emit AmplifyChanged(on ? 1 : 0); });
+}
+
+void SSettings::InitKeys(QFormLayout* form)
+{
+    section(form, tr("Keyboard Keys"));
+    const std::pair<const char*, const char*> keys[] = {
+        {"Space", QT_TR_NOOP("Key Play")},
+        {"\u2190 \u2192", QT_TR_NOOP("Key Seek")},
+        {"\u2191 \u2193", QT_TR_NOOP("Key Volume")},
+        {"[ ]", QT_TR_NOOP("Key Rate")},
+        {"M", QT_TR_NOOP("Key Mute")},
+        {"F", QT_TR_NOOP("Key Full Screen")},
+        {"Esc", QT_TR_NOOP("Key Leave Full Screen")},
+        {"Page Up, Page Down", QT_TR_NOOP("Key Chapter")},
+        {"0 \u2026 9", QT_TR_NOOP("Key Tenths")},
+        {"Enter", QT_TR_NOOP("Key Enter")},
+        {"Tab, Shift+Tab", QT_TR_NOOP("Key Tab")},
+    };
+    for (const auto& [key, what] : keys) {
+        // Key caps read left to right in either language.
+        auto* cap = new QLabel(TextDirection::isolated(QString::fromUtf8(key)));
+        cap->setObjectName(QStringLiteral("key"));
+        form->addRow(cap, new QLabel(tr(what)));
+    }
 }
 
 void SSettings::InitActions(QFormLayout* form)

@@ -27,6 +27,7 @@ public:
     void InitNetwork(QFormLayout* form);
     void InitVideo(QFormLayout* form);
     void InitAudio(QFormLayout* form);
+    void InitKeys(QFormLayout* form);
     void InitActions(QFormLayout* form);
 
     // What a restart runs: this program unless a test names another.

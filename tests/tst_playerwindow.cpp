@@ -7,8 +7,12 @@
 #include "app/Win.h"
 #include "engine/Decoder.h"
 #include "engine/RunId.h"
+#include "exam/BLoad.h"
+#include "exam/MExam.h"
+#include "exam/WQuestion.h"
 #include "library/CourseContents.h"
 #include "library/SCourse.h"
+#include "library/SCourses.h"
 #include "library/WContent.h"
 #include "library/WCourse.h"
 #include "library/WSide.h"
@@ -33,7 +37,11 @@
 #include "widgets/BButton.h"
 #include "widgets/FocusRing.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDesktopServices>
@@ -46,6 +54,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,8 +77,8 @@ const QByteArray streamedId = QByteArray::fromHex("f00000000000000000000013");
 bool addCourse(const QString& path, const QJsonArray& data)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO courses (lid, cid, info, path, data, sync) VALUES (?, ?, '{}', ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path, data, sync) VALUES (?, ?, "
+                             "'{\"name\": \"Test course\"}', ?, ?, ?)"));
     q.addBindValue(lid);
     q.addBindValue(cid);
     q.addBindValue(path);
@@ -139,6 +149,7 @@ private slots:
     void courseOnAReadOnlyDrive_data();
     void courseOnAReadOnlyDrive();
     void keyboardAloneOpensPlaysAndSeeks();
+    void everyControlHasANameOnEveryPage();
     void seekBarSeeksWhereClickedAndLetGo_data();
     void seekBarSeeksWhereClickedAndLetGo();
 
@@ -834,6 +845,99 @@ void TestPlayerWindow::keyboardAloneOpensPlaysAndSeeks()
     // A click elsewhere puts the ring away.
     QTest::mouseClick(win->Main(), Qt::LeftButton);
     QVERIFY(win->Ring()->isHidden());
+}
+
+// Every control a screen reader can reach has a name and a role, on every page and overlay: the library, the
+// download list, the settings, the course, a lesson playing, a reading, an exam, and each overlay.
+void TestPlayerWindow::everyControlHasANameOnEveryPage()
+{
+    QAccessible::setActive(true);
+    win = new Win;
+    win->resize(900, 600);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    // The interactive widgets the window shows now that a screen reader would find without a name.
+    const auto unnamed = [this] {
+        QStringList found;
+        for (QWidget* widget : win->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(win)) continue;
+            const bool interactive = widget->focusPolicy() != Qt::NoFocus ||
+                                     qobject_cast<QAbstractButton*>(widget) ||
+                                     qobject_cast<QAbstractSlider*>(widget);
+            // A scroll bar is told by its role.
+            if (!interactive || widget == win || qobject_cast<QScrollBar*>(widget)) continue;
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+            if (!node || node->text(QAccessible::Name).trimmed().isEmpty() ||
+                node->role() == QAccessible::NoRole)
+                found << QString::fromLatin1(widget->metaObject()->className()) + "/" + widget->objectName() +
+                             "/" + widget->toolTip();
+        }
+        return found;
+    };
+    const auto check = [&](const char* page) {
+        const QStringList found = unnamed();
+        if (!found.isEmpty()) qWarning("%s: %s", page, qPrintable(found.join(", ")));
+        return found.isEmpty();
+    };
+    bool all = true;
+    all &= check("library");
+    win->Side()->Courses()->DownloadsButton()->click();
+    all &= check("download list");
+    win->Side()->ShowCourses();
+    win->Side()->Courses()->SettingsButton()->click();
+    all &= check("settings");
+    win->Side()->ShowCourses();
+    win->Course(lid, cid);
+    QTRY_VERIFY(win->CourseOpen() && win->Side()->isEnabled());
+    all &= check("course");
+    playUntil(*win, entryOf(*win, videoId), 1);
+    QTRY_VERIFY(win->Main()->Foot()->isVisible());
+    all &= check("lesson playing");
+
+    // The seek bar is read as the lesson's time, and a value set through it seeks.
+    QAccessibleInterface* seek = QAccessible::queryAccessibleInterface(win->Main()->Foot()->SeekBar());
+    QCOMPARE(seek->role(), QAccessible::Slider);
+    QVERIFY2(QRegularExpression(QStringLiteral("^0:\\d\\d/0:20$"))
+                 .match(seek->text(QAccessible::Value))
+                 .hasMatch(),
+             qPrintable(seek->text(QAccessible::Value)));
+    QCOMPARE(seek->valueInterface()->maximumValue().toInt(), 20);
+    seek->valueInterface()->setCurrentValue(15);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= 14, 20000);
+    QVERIFY(seek->text(QAccessible::Value).startsWith(QStringLiteral("0:1")));
+
+    win->Main()->ShowEnd(true);
+    all &= check("end of a lesson");
+    win->Main()->ShowError(5);
+    all &= check("error overlay");
+    CourseEntry reading;
+    reading.kind = CourseEntry::Text;
+    reading.id = QByteArray::fromHex("f00000000000000000000099");
+    reading.title = QStringLiteral("A reading");
+    reading.html = QStringLiteral("<p>Text with a <a href='https://example.org'>link</a>.</p>");
+    win->Main()->ShowText(reading);
+    all &= check("reading");
+    CourseEntry exam;
+    exam.kind = CourseEntry::Exam;
+    exam.type = QStringLiteral("exm");
+    exam.id = QByteArray::fromHex("e00000000000000000000009");
+    exam.title = QStringLiteral("A quiz");
+    exam.mark = 50;
+    exam.time = 5;
+    for (int n = 1; n <= 2; ++n)
+        exam.questions.append(
+            QJsonObject{{"_id", QStringLiteral("c0000000000000000000000%1").arg(n)},
+                        {"desc", QStringLiteral("<p>Question %1?</p>").arg(n)},
+                        {"opts", QJsonArray{"<b>right</b>", "wrong", "also wrong", "not this"}}});
+    win->Main()->ShowExam(exam);
+    all &= check("exam");
+    emit win->Main()->Exam()->StartButton()->Clicked();
+    QTRY_VERIFY(!win->Main()->Exam()->Questions().isEmpty() &&
+                win->Main()->Exam()->Questions().first()->isVisibleTo(win));
+    all &= check("exam under way");
+    QCOMPARE(win->Main()->Exam()->Questions().first()->Answers()->button(0)->accessibleName(),
+             QStringLiteral("right"));
+    QVERIFY(all);
 }
 
 SOUND_TEST_MAIN(TestPlayerWindow)

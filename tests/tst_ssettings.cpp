@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -131,7 +132,21 @@ void TestSSettings::sectionsInOrder()
     for (QLabel* label : page_->findChildren<QLabel*>(QStringLiteral("sect")))
         sections << label->text();
     QCOMPARE(sections, QStringList({"General Settings", "Night Download", "Network Settings",
-                                    "Video Settings", "Audio Settings"}));
+                                    "Video Settings", "Audio Settings", "Keyboard keys"}));
+    // The keys are listed with what they do, in the interface's words.
+    const QList<QLabel*> caps = page_->findChildren<QLabel*>(QStringLiteral("key"));
+    QCOMPARE(caps.size(), 11);
+    auto* form = qobject_cast<QFormLayout*>(caps.first()->parentWidget()->layout());
+    QVERIFY(form);
+    QStringList said;
+    for (QLabel* cap : caps) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(cap, &row, &role);
+        said << qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::FieldRole)->widget())->text();
+    }
+    QCOMPARE(said.first(), QStringLiteral("Play or pause"));
+    QCOMPARE(said.filter(QStringLiteral("Key ")), QStringList());
     QCOMPARE(page_->Title()->text(), QStringLiteral("Settings"));
     QCOMPARE(page_->HelpButton()->toolTip(), QStringLiteral("Settings Help"));
     QCOMPARE(page_->ResetButton()->objectName(), QStringLiteral("reset"));
@@ -457,8 +472,9 @@ void TestSSettings::everyControlShowsItsStoredValue()
     build();
     const QMap<QString, QString> values = shown(*page_);
     for (auto key = expected.keyBegin(); key != expected.keyEnd(); ++key)
-        QVERIFY2(values.value(*key) == expected.value(*key),
-                 qPrintable(*key + ": " + values.value(*key) + " shown, " + expected.value(*key) + " stored"));
+        QVERIFY2(
+            values.value(*key) == expected.value(*key),
+            qPrintable(*key + ": " + values.value(*key) + " shown, " + expected.value(*key) + " stored"));
 }
 
 void TestSSettings::wheelOverAControlScrollsThePage()
@@ -483,8 +499,8 @@ void TestSSettings::wheelOverAControlScrollsThePage()
         scroll->setValue(0);
         control->clearFocus();
         const QPointF centre = QRectF(control->rect()).center();
-        QWheelEvent wheel(centre, control->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(centre, control->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(control, &wheel);
         QVERIFY2(scroll->value() > 0, qPrintable(control->metaObject()->className()));
     }

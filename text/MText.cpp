@@ -102,6 +102,7 @@ void MText::replaceDocument(QTextDocument* next)
 
 void MText::Show(const CourseEntry& entry)
 {
+    setAccessibleName(entry.title);
     // The document is arranged and its pictures sized before the page shows it: laid out with sizes
     // missing, every picture would be decoded only to learn its size.
     QTextDocument* next = newDocument();

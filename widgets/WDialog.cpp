@@ -1,5 +1,7 @@
 #include "widgets/WDialog.h"
 
+#include "widgets/Announce.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +115,7 @@ void WDialog::showEvent(QShowEvent* event)
     // Showing settles the final size, which moves the centre away from the parent's.
     centre();
     QDialog::showEvent(event);
+    Announce::Said(this);
 }
 
 void WDialog::centre()

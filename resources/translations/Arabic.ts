@@ -302,6 +302,54 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Key Tab</source>
+        <translation>التنقل بين عناصر التحكم</translation>
+    </message>
+    <message>
+        <source>Key Enter</source>
+        <translation>فتح العنصر المحدد أو ضغطه</translation>
+    </message>
+    <message>
+        <source>Key Tenths</source>
+        <translation>الانتقال إلى 0٪ … 90٪ من الدرس</translation>
+    </message>
+    <message>
+        <source>Key Chapter</source>
+        <translation>الفصل السابق أو التالي</translation>
+    </message>
+    <message>
+        <source>Key Leave Full Screen</source>
+        <translation>الخروج من ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Key Full Screen</source>
+        <translation>ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Key Mute</source>
+        <translation>كتم الصوت أو إعادته</translation>
+    </message>
+    <message>
+        <source>Key Rate</source>
+        <translation>أبطأ أو أسرع</translation>
+    </message>
+    <message>
+        <source>Key Volume</source>
+        <translation>رفع الصوت أو خفضه</translation>
+    </message>
+    <message>
+        <source>Key Seek</source>
+        <translation>عشر ثوانٍ إلى الخلف أو الأمام</translation>
+    </message>
+    <message>
+        <source>Key Play</source>
+        <translation>تشغيل أو إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>مفاتيح لوحة المفاتيح</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>

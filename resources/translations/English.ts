@@ -286,6 +286,54 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Key Tab</source>
+        <translation>Move between the controls</translation>
+    </message>
+    <message>
+        <source>Key Enter</source>
+        <translation>Open or press what has the focus</translation>
+    </message>
+    <message>
+        <source>Key Tenths</source>
+        <translation>To 0% … 90% of the lesson</translation>
+    </message>
+    <message>
+        <source>Key Chapter</source>
+        <translation>Previous or next chapter</translation>
+    </message>
+    <message>
+        <source>Key Leave Full Screen</source>
+        <translation>Leave full screen</translation>
+    </message>
+    <message>
+        <source>Key Full Screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Key Mute</source>
+        <translation>Mute or unmute</translation>
+    </message>
+    <message>
+        <source>Key Rate</source>
+        <translation>Slower or faster</translation>
+    </message>
+    <message>
+        <source>Key Volume</source>
+        <translation>Volume up or down</translation>
+    </message>
+    <message>
+        <source>Key Seek</source>
+        <translation>Back or forward ten seconds</translation>
+    </message>
+    <message>
+        <source>Key Play</source>
+        <translation>Play or pause</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>Keyboard keys</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>Settings</translation>
     </message>

@@ -282,6 +282,54 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Key Tab</source>
+        <translation>رفتن میان کنترل‌ها</translation>
+    </message>
+    <message>
+        <source>Key Enter</source>
+        <translation>باز کردن یا زدن مورد انتخاب‌شده</translation>
+    </message>
+    <message>
+        <source>Key Tenths</source>
+        <translation>رفتن به ۰ تا ۹۰ درصد درس</translation>
+    </message>
+    <message>
+        <source>Key Chapter</source>
+        <translation>فصل قبلی یا بعدی</translation>
+    </message>
+    <message>
+        <source>Key Leave Full Screen</source>
+        <translation>خروج از تمام صفحه</translation>
+    </message>
+    <message>
+        <source>Key Full Screen</source>
+        <translation>تمام صفحه</translation>
+    </message>
+    <message>
+        <source>Key Mute</source>
+        <translation>قطع یا وصل صدا</translation>
+    </message>
+    <message>
+        <source>Key Rate</source>
+        <translation>کندتر یا تندتر</translation>
+    </message>
+    <message>
+        <source>Key Volume</source>
+        <translation>افزایش یا کاهش صدا</translation>
+    </message>
+    <message>
+        <source>Key Seek</source>
+        <translation>ده ثانیه به عقب یا جلو</translation>
+    </message>
+    <message>
+        <source>Key Play</source>
+        <translation>پخش یا توقف</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>کلیدهای صفحه‌کلید</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>

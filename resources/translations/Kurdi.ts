@@ -286,6 +286,54 @@
 <context>
     <name>SSettings</name>
     <message>
+        <source>Key Tab</source>
+        <translation>گواستنەوە لە نێوان کۆنترۆڵەکان</translation>
+    </message>
+    <message>
+        <source>Key Enter</source>
+        <translation>کردنەوە یان لێدانی ئەوەی هەڵبژێردراوە</translation>
+    </message>
+    <message>
+        <source>Key Tenths</source>
+        <translation>چوون بۆ 0٪ … 90٪ی وانەکە</translation>
+    </message>
+    <message>
+        <source>Key Chapter</source>
+        <translation>بەشی پێشوو یان دواتر</translation>
+    </message>
+    <message>
+        <source>Key Leave Full Screen</source>
+        <translation>دەرچوون لە پڕ بە شاشە</translation>
+    </message>
+    <message>
+        <source>Key Full Screen</source>
+        <translation>پڕ بە شاشە</translation>
+    </message>
+    <message>
+        <source>Key Mute</source>
+        <translation>بێدەنگکردن یان گەڕاندنەوەی دەنگ</translation>
+    </message>
+    <message>
+        <source>Key Rate</source>
+        <translation>هێواشتر یان خێراتر</translation>
+    </message>
+    <message>
+        <source>Key Volume</source>
+        <translation>بەرزکردنەوە یان نزمکردنەوەی دەنگ</translation>
+    </message>
+    <message>
+        <source>Key Seek</source>
+        <translation>دە چرکە بۆ دواوە یان پێشەوە</translation>
+    </message>
+    <message>
+        <source>Key Play</source>
+        <translation>لێدان یان وەستان</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>کلیلەکانی تەختەکلیل</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>

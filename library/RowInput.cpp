@@ -56,6 +56,29 @@ void FocusFirst(QWidget* page)
     }
 }
 
+bool Key(QWidget* row, QKeyEvent* key, const std::function<void()>& open,
+         const std::function<void(const QPoint&)>& menu)
+{
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open();
+        return true;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        if (!menu || (key->key() == Qt::Key_F10 && !shift)) return false;
+        menu(row->mapToGlobal(row->rect().center()));
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        MoveFocus(row, key->key() == Qt::Key_Down);
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<bool> Handle(QWidget* row, QEvent* event, const std::function<void()>& open,
                            const std::function<void(const QPoint&)>& menu)
 {
@@ -79,30 +102,9 @@ std::optional<bool> Handle(QWidget* row, QEvent* event, const std::function<void
         }
         return false;
     }
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool shift = key->modifiers() & Qt::ShiftModifier;
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            open();
-            return true;
-        case Qt::Key_Menu:
-            menu(row->mapToGlobal(row->rect().center()));
-            return true;
-        case Qt::Key_F10:
-            if (!shift) return std::nullopt;
-            menu(row->mapToGlobal(row->rect().center()));
-            return true;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            MoveFocus(row, key->key() == Qt::Key_Down);
-            return true;
-        default:
-            // Space and the rest are the window's: Space plays and pauses wherever the focus is.
-            return std::nullopt;
-        }
-    }
+    case QEvent::KeyPress:
+        return Key(row, static_cast<QKeyEvent*>(event), open, menu) ? std::optional<bool>(true)
+                                                                    : std::nullopt;
     case QEvent::Gesture: {
         auto* hold = static_cast<QTapAndHoldGesture*>(
             static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture));

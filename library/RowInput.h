@@ -6,6 +6,7 @@
 #include <optional>
 
 class QEvent;
+class QKeyEvent;
 class QWidget;
 
 // Clicks and keys on a list row of the side panel: the left button or Enter opens it, the right button, a
@@ -18,6 +19,11 @@ void MakeRow(QWidget* row);
 // Moves the keyboard focus to the next row down (or up) that can take it, scrolled into view. False when
 // there is none.
 bool MoveFocus(QWidget* row, bool down);
+// A key on a row: Enter opens it, the menu key or Shift+F10 opens its menu (when it has one), Up and Down
+// move the focus. False for the keys the row leaves to the window (Space plays and pauses wherever the focus
+// is).
+bool Key(QWidget* row, QKeyEvent* event, const std::function<void()>& open,
+         const std::function<void(const QPoint&)>& menu = {});
 // Puts the keyboard focus on the first row of a page just shown, when the window is worked by keyboard: the
 // row that had it may have gone with the page before.
 void FocusFirst(QWidget* page);

@@ -154,18 +154,7 @@ void WContent::mouseReleaseEvent(QMouseEvent* event)
 
 void WContent::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Open();
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        RowInput::MoveFocus(this, event->key() == Qt::Key_Down);
-        break;
-    default:
-        WSearch::keyPressEvent(event);
-    }
+    if (!RowInput::Key(this, event, [this] { Open(); })) WSearch::keyPressEvent(event);
 }
 
 void WContent::Open()

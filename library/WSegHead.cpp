@@ -42,18 +42,10 @@ void WSegHead::SetOpen(bool open)
 
 void WSegHead::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (clickable) segment->SetOpen(!segment->open);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        RowInput::MoveFocus(this, event->key() == Qt::Key_Down);
-        break;
-    default:
+    if (!RowInput::Key(this, event, [this] {
+            if (clickable) segment->SetOpen(!segment->open);
+        }))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void WSegHead::mouseReleaseEvent(QMouseEvent* event)

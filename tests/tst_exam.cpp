@@ -185,6 +185,7 @@ private slots:
     void timeLimitEndsTheAttemptAfterTheLastSecond();
     void unansweredQuestionsAreAskedAboutFirst();
     void clickingAnOptionsTextChoosesIt();
+    void keysStartTheExamAndChooseAnswers();
     void failedRetakeOfAPassedExamSaysThePassStands();
     void reopeningClearsAnswersAndKeepsTheResult();
     void resultIsInViewWhenTheAttemptEnds_data();
@@ -619,6 +620,41 @@ void TestExam::clickingAnOptionsTextChoosesIt()
     QWidget* cell = first->Answers()->button(1)->parentWidget();
     QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, QPoint(cell->width() - 2, cell->height() / 2));
     QCOMPARE(first->Chosen(), 1);
+    QCOMPARE(page.Questions().at(1)->Chosen(), -1);
+}
+
+// Without a mouse: Tab reaches "Start exam" and Enter starts it, Tab reaches a question's answers, the arrows
+// move between them and Space chooses one.
+void TestExam::keysStartTheExamAndChooseAnswers()
+{
+    MExam page;
+    page.resize(800, 600);
+    page.Show(examEntry(2, 50));
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    const auto tabTo = [&page](const std::function<bool(QWidget*)>& wanted) {
+        for (int i = 0; i < 30; ++i) {
+            QWidget* now = QApplication::focusWidget();
+            if (now && wanted(now)) return true;
+            QTest::keyClick(now ? now : &page, Qt::Key_Tab);
+        }
+        return false;
+    };
+    QVERIFY(tabTo([&page](QWidget* w) { return w == page.StartButton(); }));
+    QTest::keyClick(page.StartButton(), Qt::Key_Return);
+    QTRY_VERIFY(page.Questions().at(0)->isVisible());
+
+    WQuestion* first = page.Questions().at(0);
+    QVERIFY(tabTo([first](QWidget* w) { return first->isAncestorOf(w) && qobject_cast<QRadioButton*>(w); }));
+    auto* focused = static_cast<QRadioButton*>(QApplication::focusWidget());
+    QTest::keyClick(focused, Qt::Key_Space);
+    QCOMPARE(first->Chosen(), first->Answers()->id(focused));
+    QTest::keyClick(focused, Qt::Key_Down);
+    auto* moved = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+    QVERIFY(moved && moved != focused && first->isAncestorOf(moved));
+    QTest::keyClick(moved, Qt::Key_Space);
+    QCOMPARE(first->Chosen(), first->Answers()->id(moved));
     QCOMPARE(page.Questions().at(1)->Chosen(), -1);
 }
 

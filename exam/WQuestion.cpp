@@ -24,9 +24,17 @@ namespace {
 // Two rows of two cells.
 constexpr int maxOptions = 4;
 
+// Questions and options keep the direction of their own words, whatever the interface's: the number stands
+// before an English question and the circle before an English option in the Persian interface too.
+bool leftToRight(const QString& html)
+{
+    const QString words = QTextDocumentFragment::fromHtml(html).toPlainText();
+    return words.trimmed().isEmpty() ? Settings::get().ltr : !words.isRightToLeft();
+}
+
 QLabel* wrapped(const QString& prefix, const QString& html, const QDir& picturesFolder, QWidget* parent)
 {
-    const QString lead = CourseDocument::directionMark(Settings::get().ltr) + prefix;
+    const QString lead = CourseDocument::directionMark(leftToRight(html)) + prefix;
     auto* label = new QLabel(PublisherHtml::Safe(QStringLiteral("<div>") + ExamRules::prefixed(lead, html) +
                                                      QStringLiteral("</div>"),
                                                  picturesFolder.path()),
@@ -71,6 +79,8 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
     const QJsonArray options = question.value(QLatin1String("opts")).toArray();
     for (int i = 0; i < options.size() && i < maxOptions; ++i) {
         auto* option = new QWidget(box);
+        const QString optionHtml = CourseDocument::readString(options.at(i));
+        option->setLayoutDirection(leftToRight(optionHtml) ? Qt::LeftToRight : Qt::RightToLeft);
         auto* row = new QHBoxLayout(option);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -78,7 +88,7 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
         radio->setFixedWidth(20);
         answers->addButton(radio, i);
         row->addWidget(radio);
-        QLabel* text = wrapped(QString(), CourseDocument::readString(options.at(i)), picturesFolder, option);
+        QLabel* text = wrapped(QString(), optionHtml, picturesFolder, option);
         // The circle alone says nothing: a screen reader reads the option's words as its name.
         QString words = QTextDocumentFragment::fromHtml(text->text()).toPlainText();
         words.remove(QRegularExpression(QStringLiteral("\\p{Cf}")));

@@ -9,7 +9,6 @@
 #include "player/WSlider.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "text/TextDirection.h"
 #include "widgets/BButton.h"
 #include "widgets/WDialog.h"
 
@@ -337,16 +336,22 @@ void SSettings::InitKeys(QFormLayout* form)
         {"M", QT_TR_NOOP("Key Mute")},
         {"F", QT_TR_NOOP("Key Full Screen")},
         {"Esc", QT_TR_NOOP("Key Leave Full Screen")},
-        {"Page Up, Page Down", QT_TR_NOOP("Key Chapter")},
+        {"PgUp, PgDn", QT_TR_NOOP("Key Chapter")},
         {"0 \u2026 9", QT_TR_NOOP("Key Tenths")},
         {"Enter", QT_TR_NOOP("Key Enter")},
-        {"Tab, Shift+Tab", QT_TR_NOOP("Key Tab")},
+        {"Tab, \u21E7Tab", QT_TR_NOOP("Key Tab")},
     };
     for (const auto& [key, what] : keys) {
-        // Key caps read left to right in either language.
-        auto* cap = new QLabel(TextDirection::isolated(QString::fromUtf8(key)));
+        // Key caps read left to right in either language: a label without a letter takes the interface's
+        // direction, and "0 … 9" would read "9 … 0". They stand at the reading edge of their column.
+        auto* cap = new QLabel(QChar(0x200E) + QString::fromUtf8(key));
         cap->setObjectName(QStringLiteral("key"));
-        form->addRow(cap, new QLabel(tr(what)));
+        cap->setLayoutDirection(Qt::LeftToRight);
+        cap->setAlignment((Settings::get().ltr ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute |
+                          Qt::AlignVCenter);
+        auto* does = new QLabel(tr(what));
+        does->setWordWrap(true);
+        form->addRow(cap, does);
     }
 }
 

@@ -42,6 +42,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
 
@@ -176,6 +178,8 @@ private slots:
     void pageFollowsTheInterfaceLanguage();
     void countsTakeTheLanguagesPluralForm_data();
     void countsTakeTheLanguagesPluralForm();
+    void questionNumberStandsWhereItsTextBegins_data();
+    void questionNumberStandsWhereItsTextBegins();
     void examWithoutQuestionsOffersNoStart();
     void questionsShuffleTheirOptionsIntoTheGrid();
     void questionPictureKeepsItsAspect();
@@ -325,11 +329,11 @@ void TestExam::pageFollowsTheInterfaceLanguage()
     const QString conditions = page.findChild<QLabel*>(QStringLiteral("feature"))->text();
     QVERIFY2(conditions.contains(duration), qPrintable(conditions));
     if (!ltr) QCOMPARE(conditions, untranslated);
-    // A question's number reads before it in the interface's direction.
-    const QChar mark = ltr ? QChar(0x200E) : QChar(0x200F);
+    // A question keeps the direction of its own words in either interface, and its number reads before it:
+    // these questions are English.
     bool numbered = false;
     for (QLabel* label : page.Questions().at(0)->findChildren<QLabel*>())
-        numbered = numbered || label->text().contains(QString(mark) + QStringLiteral("1. "));
+        numbered = numbered || label->text().contains(QString(QChar(0x200E)) + QStringLiteral("1. "));
     QVERIFY(numbered);
     page.StartButton()->Clicked();
     answer(page, {1, 1, 1});
@@ -375,6 +379,45 @@ void TestExam::countsTakeTheLanguagesPluralForm()
     const QString conditions = ExamRules::conditionsText(false, false, 0, minutes, 0);
     QVERIFY2(conditions.endsWith(QStringLiteral(" ") + duration + QStringLiteral("</span>")),
              qPrintable(conditions));
+}
+
+// Rendered, a question's number stands where its own text begins (left of an English question, right of a
+// Persian one) in either interface, and so does an option's circle.
+void TestExam::questionNumberStandsWhereItsTextBegins_data()
+{
+    QTest::addColumn<bool>("interfaceLtr");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("textLtr");
+    QTest::newRow("English in English") << true << "<p>Which one?</p>" << true;
+    QTest::newRow("English in Persian") << false << "<p>Which one?</p>" << true;
+    QTest::newRow("Persian in Persian") << false << QStringLiteral("<p>کدام یک؟</p>") << false;
+    QTest::newRow("Persian in English") << true << QStringLiteral("کدام یک؟") << false;
+}
+
+void TestExam::questionNumberStandsWhereItsTextBegins()
+{
+    QFETCH(bool, interfaceLtr);
+    QFETCH(QString, text);
+    QFETCH(bool, textLtr);
+    settings->ltr = interfaceLtr;
+    auto back = qScopeGuard([this] { settings->ltr = false; });
+    QRandomGenerator random(7);
+    WQuestion question(QJsonObject{{"_id", "c00000000000000000000001"},
+                                   {"desc", text},
+                                   {"opts", QJsonArray{text, text, text, text}}},
+                       3, QDir(library->path()), random);
+    QLabel* label = question.findChild<QLabel*>();
+    QTextDocument document;
+    document.setHtml(label->text());
+    QTextBlock line = document.begin();
+    while (line.isValid() && line.text().trimmed().isEmpty())
+        line = line.next();
+    QVERIFY(line.isValid());
+    QVERIFY2(line.text().contains(QStringLiteral("3. ")), qPrintable(line.text()));
+    QCOMPARE(line.textDirection(), textLtr ? Qt::LeftToRight : Qt::RightToLeft);
+    // The circle stands before an option's words too.
+    QCOMPARE(question.Answers()->button(0)->parentWidget()->layoutDirection(),
+             textLtr ? Qt::LeftToRight : Qt::RightToLeft);
 }
 
 void TestExam::examWithoutQuestionsOffersNoStart()
@@ -650,7 +693,9 @@ void TestExam::keysStartTheExamAndChooseAnswers()
     auto* focused = static_cast<QRadioButton*>(QApplication::focusWidget());
     QTest::keyClick(focused, Qt::Key_Space);
     QCOMPARE(first->Chosen(), first->Answers()->id(focused));
+    // The answers are shuffled into a grid of two rows: from the lower row the way is up.
     QTest::keyClick(focused, Qt::Key_Down);
+    if (QApplication::focusWidget() == focused) QTest::keyClick(focused, Qt::Key_Up);
     auto* moved = qobject_cast<QRadioButton*>(QApplication::focusWidget());
     QVERIFY(moved && moved != focused && first->isAncestorOf(moved));
     QTest::keyClick(moved, Qt::Key_Space);

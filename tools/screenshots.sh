@@ -31,6 +31,9 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     sleep 1
     shot() { import -window root -crop 900x600+0+0 "$top/docs/screenshots/$short-$1.png"; }
     shot idle
+    xdotool mousemove 240 450 click 1; sleep 0.5   # into the window, then by keyboard to the course
+    for _ in $(seq 10); do xdotool key Tab; sleep 0.1; done; sleep 0.5
+    shot keyboard
     xdotool mousemove 800 86 click 1; sleep 3   # the course
     shot course
     xdotool mousemove 840 87 click 1; sleep 1   # its first segment
@@ -56,7 +59,7 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     xdotool mousemove 700 229 click 1; sleep 1  # the quiz
     xdotool mousemove 300 590; sleep 5
     shot exam
-    xdotool mousemove 273 180 click 1; sleep 1  # Start exam
+    xdotool mousemove 273 250 click 1; sleep 1  # Start exam
     xdotool mousemove 300 590; sleep 5
     shot exam-running
     # Ended without answers: failed, with the retake wait. (The passed page, en-exam-passed.png and
@@ -129,6 +132,8 @@ PY
     xdotool mousemove "$(at 873)" 30 click 1; sleep 1   # "Settings"
     xdotool mousemove 300 300; sleep 1
     shot settings
+    xdotool mousemove "$(at 700)" 300; for _ in $(seq 25); do xdotool click 5; done; sleep 0.5
+    shot settings-keys   # the end of the page: the keys
     kill $app $service
     wait $app $service 2>/dev/null || true
 done

@@ -39,7 +39,8 @@ class SoundServer(unittest.TestCase):
             # A first server stands for the desktop's own.
             result = run(f'ensure_sound_server {folder}/desktop >/dev/null; desktop=$sound_server_pid; '
                          f'ensure_sound_server {folder}/second; echo "pid=$sound_server_pid"; '
-                         f'test ! -e {folder}/second && echo "not started"; kill $desktop', env)
+                         f'test ! -e {folder}/second && echo "not started"; '
+                         'sound_server_pid=$desktop; stop_sound_server', env)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(result.stdout.splitlines(), ["pid=", "not started"])
 

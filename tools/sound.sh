@@ -23,6 +23,10 @@ ensure_sound_server() {
     echo "No sound server answered: started a private one that plays into silence."
 }
 
+# Ends the private server and waits until it has gone: it writes into its folder while it exits.
 stop_sound_server() {
-    [ -n "${sound_server_pid:-}" ] && kill "$sound_server_pid" 2>/dev/null || true
+    [ -n "${sound_server_pid:-}" ] || return 0
+    kill "$sound_server_pid" 2>/dev/null || true
+    wait "$sound_server_pid" 2>/dev/null || true
+    sound_server_pid=
 }

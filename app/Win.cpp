@@ -500,6 +500,9 @@ void Win::keyPress(QKeyEvent* event)
     using WinInput::Action;
     const Action action = WinInput::ForKey(event->key(), main->Text()->isVisible());
     WFoot* foot = main->Foot();
+    const auto flashVolume = [this, foot] {
+        main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
+    };
     switch (action) {
     case Action::TogglePlay:
         PlayPause(-1);
@@ -524,11 +527,11 @@ void Win::keyPress(QKeyEvent* event)
     case Action::VolumeUp:
     case Action::VolumeDown:
         foot->Gain()->Step(action == Action::VolumeUp ? 1 : -1, true);
-        main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
+        flashVolume();
         break;
     case Action::ToggleMute:
         foot->Gain()->Button()->click();
-        main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
+        flashVolume();
         break;
     case Action::PreviousChapter:
     case Action::NextChapter:

@@ -74,13 +74,10 @@ int ChapterTarget(const QVector<int>& starts, int position, bool next)
 {
     // Within this many seconds of a chapter's start, going back goes to the chapter before it.
     constexpr int grace = 3;
-    if (next) {
-        const auto after = std::upper_bound(starts.begin(), starts.end(), position);
-        return after == starts.end() ? -1 : *after;
-    }
-    auto current = std::upper_bound(starts.begin(), starts.end(), position);
-    if (current == starts.begin()) return -1;
-    --current;
+    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+    if (next) return after == starts.end() ? -1 : *after;
+    if (after == starts.begin()) return -1;
+    const auto current = after - 1;
     if (position - *current > grace || current == starts.begin()) return *current;
     return *(current - 1);
 }

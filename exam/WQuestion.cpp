@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyleOption>
-#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,7 +27,7 @@ constexpr int maxOptions = 4;
 // before an English question and the circle before an English option in the Persian interface too.
 bool leftToRight(const QString& html)
 {
-    const QString words = QTextDocumentFragment::fromHtml(html).toPlainText();
+    const QString words = CourseDocument::plainText(html);
     return words.trimmed().isEmpty() ? Settings::get().ltr : !words.isRightToLeft();
 }
 
@@ -90,7 +89,7 @@ WQuestion::WQuestion(const QJsonObject& question, int number, const QDir& pictur
         row->addWidget(radio);
         QLabel* text = wrapped(QString(), optionHtml, picturesFolder, option);
         // The circle alone says nothing: a screen reader reads the option's words as its name.
-        QString words = QTextDocumentFragment::fromHtml(text->text()).toPlainText();
+        QString words = CourseDocument::plainText(text->text());
         words.remove(QRegularExpression(QStringLiteral("\\p{Cf}")));
         radio->setAccessibleName(words.trimmed());
         if (i == 0) text->setObjectName(QStringLiteral("answer"));

@@ -284,11 +284,16 @@ QStringList picturePaths(const QJsonArray& array)
     return paths;
 }
 
+QString plainText(const QString& html)
+{
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
+}
+
 bool hasText(const QString& html)
 {
     if (html.trimmed().isEmpty()) return false;
     static const QRegularExpression space(QStringLiteral("\\s"));
-    return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(space).isEmpty();
+    return !plainText(html).remove(space).isEmpty();
 }
 
 QChar directionMark(bool ltr)

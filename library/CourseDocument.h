@@ -120,6 +120,8 @@ QString pictureName(const QString& name);
 // it cleans them, each once.
 QStringList picturePaths(const QJsonArray& array);
 
+// The words of an HTML fragment, its markup taken out.
+QString plainText(const QString& html);
 // Whether an HTML fragment shows any text once markup and all white space are taken out.
 bool hasText(const QString& html);
 // U+200E for a left-to-right interface, U+200F otherwise.

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,8 +33,7 @@ WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path
     description = SearchRule::Copy(desc);
     RowInput::MakeRow(this);
     // A course the service sent without a name is still read out by its description.
-    setAccessibleName(!title.isEmpty() ? title
-                                       : QTextDocumentFragment::fromHtml(desc).toPlainText().trimmed());
+    setAccessibleName(!title.isEmpty() ? title : CourseDocument::plainText(desc).trimmed());
     const QChar mark = CourseDocument::directionMark(Settings::get().ltr);
 
     setObjectName(QStringLiteral("course"));

@@ -42,8 +42,7 @@ SingleInstance::~SingleInstance()
 void SingleInstance::Release()
 {
     if (server) server->close();
-    if (claimed) lock.unlock();
-    claimed = false;
+    lock.unlock();
 }
 
 QString SingleInstance::SocketName() const
@@ -65,10 +64,8 @@ bool SingleInstance::Claim()
     if (!lock.tryLock(0)) {
         if (lock.error() == QLockFile::LockFailedError) return false;
         // Nothing can be written here: the database cannot open either and says so itself.
-        claimed = true;
         return true;
     }
-    claimed = true;
     server = new QLocalServer(this);
     // Only this user's processes may hand us files.
     server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -24,7 +24,6 @@ public:
     // True when this process is now the folder's player and listens for the next ones; false when another
     // holds the folder (or the folder cannot be written, which the database will say).
     bool Claim();
-    bool Claimed() const { return claimed; }
     // Lets the folder go: the next start is the folder's player.
     void Release();
 
@@ -49,5 +48,4 @@ private:
     QString folder;
     QLockFile lock;
     QLocalServer* server = nullptr;
-    bool claimed = false;
 };

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 const QString player = QStringLiteral(VELMORA_BINARY_DIR "/velmora");
 
@@ -88,9 +90,28 @@ private slots:
     void twoStartsAtOnceOpenOneWindow();
 
 private:
+    // The folder's player as a start of the program makes it: the claim, then the window that later starts
+    // hand their files to.
+    bool openRunningWindow();
+
     TestData* data = nullptr;
     QTemporaryDir* files = nullptr;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<Win> window;
 };
+
+bool TestInstance::openRunningWindow()
+{
+    if (!data->openDatabase()) return false;
+    settings = std::make_unique<Settings>();
+    settings->plang = QStringLiteral("English");
+    instance = std::make_unique<SingleInstance>(Platform::DataFolder());
+    if (!instance->Claim()) return false;
+    window = std::make_unique<Win>();
+    connect(instance.get(), &SingleInstance::Started, window.get(), &Win::AddFiles);
+    return true;
+}
 
 void TestInstance::initTestCase()
 {
@@ -107,6 +128,9 @@ void TestInstance::init()
 
 void TestInstance::cleanup()
 {
+    window.reset();
+    instance.reset();
+    settings.reset();
     Dialogs::CloseAll();
     TestData::closeDatabase();
     delete files;
@@ -179,13 +203,8 @@ void TestInstance::laterStartHandsItsFilesOverAndEnds()
 
 void TestInstance::runningWindowAddsAFileFromALaterStart()
 {
-    QVERIFY(data->openDatabase());
-    Settings settings;
-    settings.plang = QStringLiteral("English");
-    SingleInstance instance(Platform::DataFolder());
-    QVERIFY(instance.Claim());
-    Win win;
-    connect(&instance, &SingleInstance::Started, &win, &Win::AddFiles);
+    QVERIFY(openRunningWindow());
+    Win& win = *window;
     win.showMinimized();
     QVERIFY(!listShows(win, QStringLiteral("Second course")));
 
@@ -228,13 +247,7 @@ void TestInstance::runningWindowAddsAFileFromALaterStart()
 
 void TestInstance::damagedFileIsRefusedInTheRunningWindow()
 {
-    QVERIFY(data->openDatabase());
-    Settings settings;
-    settings.plang = QStringLiteral("English");
-    SingleInstance instance(Platform::DataFolder());
-    QVERIFY(instance.Claim());
-    Win win;
-    connect(&instance, &SingleInstance::Started, &win, &Win::AddFiles);
+    QVERIFY(openRunningWindow());
 
     writeFile(files->filePath(QStringLiteral("damaged.velmora")),
               R"({"lid":"5e1d0a7c3b9f4e2a8c6d1b70","cour)");

@@ -7,7 +7,7 @@ namespace Announce {
 
 void Said(QWidget* widget)
 {
-    if (!QAccessible::isActive()) return;
+    // Nothing happens unless a screen reader listens: updateAccessibility checks that itself.
     QAccessibleEvent event(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

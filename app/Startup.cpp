@@ -189,6 +189,7 @@ void ChooseLanguage(Settings& settings, const QString& languages)
     auto* dialog = newBlockingDialog();
     dialog->Title(QLatin1String(Profile::AppName) + QStringLiteral(" Language"));
     auto* list = new QListWidget;
+    list->setAccessibleName(dialog->windowTitle());
     list->addItems(names);
     list->setCurrentRow(LanguageRow(
         names, PreferredLanguage(QLatin1String(Profile::PreferredLanguage), QLocale::system().language())));
@@ -197,6 +198,11 @@ void ChooseLanguage(Settings& settings, const QString& languages)
     QString chosen = list->currentItem() ? list->currentItem()->text() : QString();
     QObject::connect(list, &QListWidget::currentTextChanged, dialog,
                      [&chosen](const QString& text) { chosen = text; });
+    // A screen reader chooses by selecting an item, which leaves the current one where it was.
+    QObject::connect(list, &QListWidget::itemSelectionChanged, dialog, [list, &chosen] {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        if (!selected.isEmpty()) chosen = selected.first()->text();
+    });
     // No translation is loaded yet, so the button's text is a plain literal.
     dialog->Button(QStringLiteral("Select"), [dialog] { dialog->setResult(1); });
     dialog->exec();

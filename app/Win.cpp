@@ -1,5 +1,6 @@
 #include "app/Win.h"
 
+#include "BuildProfile.h"
 #include "app/Access.h"
 #include "app/FileDeletions.h"
 #include "app/PlaybackControl.h"
@@ -111,6 +112,8 @@ Win::Win() : QFrame(nullptr)
     instance = this;
     setWindowModality(Qt::NonModal);
     setWindowFlag(Qt::FramelessWindowHint);
+    // What the window list and screen readers call the window.
+    setWindowTitle(QLatin1String(Profile::AppName));
     setFocusPolicy(Qt::ClickFocus);
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);

@@ -1,5 +1,6 @@
 #include "library/RowInput.h"
 
+#include "widgets/AccessibleRole.h"
 #include "widgets/FocusRing.h"
 
 #include <QGestureEvent>
@@ -27,6 +28,7 @@ void MakeRow(QWidget* row)
 {
     row->setProperty(rowProperty, true);
     row->setFocusPolicy(Qt::TabFocus);
+    AccessibleRole::Set(row, QAccessible::ListItem);
 }
 
 bool MoveFocus(QWidget* row, bool down)

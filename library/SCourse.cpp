@@ -10,6 +10,7 @@
 #include "library/WText.h"
 #include "store/MetaStore.h"
 #include "text/TextDirection.h"
+#include "widgets/AccessibleRole.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -33,6 +34,8 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
     // A course opens at its beginning, wherever the previous one was scrolled to.
     Scroll()->verticalScrollBar()->setValue(0);
     rows = NewContent();
+    AccessibleRole::Set(rows, QAccessible::List);
+    rows->setAccessibleName(CourseDocument::courseName(info));
     layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "library/LazyRows.h"
 #include "library/SearchRule.h"
 #include "library/WCourse.h"
+#include "widgets/AccessibleRole.h"
 #include "widgets/BButton.h"
 
 #include <QHBoxLayout>
@@ -38,6 +39,8 @@ bool SCourses::Load()
     delete rows;
     rows = nullptr;
     QWidget* content = NewContent();
+    AccessibleRole::Set(content, QAccessible::List);
+    content->setAccessibleName(Title()->text());
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(15);

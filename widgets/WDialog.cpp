@@ -3,6 +3,7 @@
 #include "widgets/Announce.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +15,8 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent)
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setMinimumSize(330, 100);
+    // A screen reader names a window by its title; a dialog without a head of its own is the program's.
+    setWindowTitle(QGuiApplication::applicationDisplayName());
 
     head = new QLabel(this);
     head->setObjectName("head");
@@ -39,6 +42,7 @@ void WDialog::Title(const QString& text)
 {
     head->setText(text);
     head->show();
+    setWindowTitle(text);
 }
 
 void WDialog::Message(const QString& text, bool open)

@@ -8,6 +8,7 @@
 #include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 #include "library/CoursePackage.h"
+#include "player/SubtitleTrack.h"
 #include "store/Settings.h"
 #include "support/TestData.h"
 
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -149,6 +151,7 @@ private slots:
     void storedSettings();
     void mediaHeader();
     void examResult();
+    void subtitleFile();
 };
 
 void TestFuzz::contentsDocument()
@@ -306,6 +309,37 @@ void TestFuzz::examResult()
         if (!record.Valid())
             return QStringLiteral("a result refused by its envelope: ") +
                    UploadRecords::ProblemText(record.problem);
+        return QString();
+    });
+}
+
+void TestFuzz::subtitleFile()
+{
+    fuzz(QStringLiteral("subtitles"), [](const QByteArray& input) -> QString {
+        const SubtitleTrack track = SubtitleTrack::Read(input);
+        const QVector<SubtitleCue>& cues = track.Cues();
+        QVector<qint64> moments{-1, 0};
+        for (int i = 0; i < cues.size(); ++i) {
+            const SubtitleCue& cue = cues[i];
+            if (cue.startMs < 0 || cue.endMs <= cue.startMs) return QStringLiteral("a cue that never shows");
+            if (cue.text.trimmed().isEmpty()) return QStringLiteral("a cue without text");
+            for (const SubtitleSpan& span : cue.spans)
+                if (span.start < 0 || span.length <= 0 || span.start + span.length > cue.text.size())
+                    return QStringLiteral("a span outside its text");
+            if (i > 0 && cues[i - 1].startMs > cue.startMs) return QStringLiteral("cues out of order");
+            if (i % 7 == 0) moments << cue.startMs - 1 << cue.startMs << cue.endMs - 1 << cue.endMs;
+        }
+        for (qint64 ms : moments) {
+            QVarLengthArray<int, 4> shown;
+            track.At(ms, shown);
+            // Cues() order and file order differ for a file out of order, so the two are compared as sets.
+            QVector<int> found(shown.cbegin(), shown.cend());
+            std::sort(found.begin(), found.end());
+            QVector<int> scanned;
+            for (int i = 0; i < cues.size(); ++i)
+                if (cues[i].startMs <= ms && ms < cues[i].endMs) scanned << i;
+            if (found != scanned) return QStringLiteral("At(%1) differs from a scan of the cues").arg(ms);
+        }
         return QString();
     });
 }

@@ -35,5 +35,5 @@ void MEnd::Show(bool hasNext)
     adjustSize();
     show();
     raise();
-    Announce::Said(this);
+    Announce::Alert(this, tr("Lesson Finished"));
 }

@@ -167,5 +167,5 @@ void MError::Show(int code, int value, const QString& text)
     label->setText(m.text);
     show();
     raise();
-    Announce::Said(label);
+    Announce::Alert(label, m.text);
 }

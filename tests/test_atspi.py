@@ -133,6 +133,18 @@ class ScreenReader(unittest.TestCase):
         subprocess.run(["xdotool", "key", "Return"], check=True)
 
     def test_a_screen_reader_user_reaches_a_playing_lesson(self):
+        # What a screen reader hears of things that come to show: alerts are read out then.
+        alerts = []
+
+        def heard(event):
+            try:
+                if event.detail1 and event.source.getRoleName() == "alert":
+                    alerts.append(event.source.name)
+            except GLib.Error:
+                pass  # gone before it was asked about: a row of a page being rebuilt
+        pyatspi.Registry.registerEventListener(heard, "object:state-changed:showing")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, heard, "object:state-changed:showing")
+
         # First start: the language chooser is a named dialog with a named list; choosing English by
         # selection (the screen reader's way) and pressing the button is kept.
         dialog = self.showing_node("dialog", "Velmora Language")
@@ -169,6 +181,11 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(value.maximumValue, 24)
         # The lesson plays: its position moves, in seconds of the lesson.
         wait_for(lambda: value.currentValue >= 2, lambda: "the seek bar's position never moved")
+
+        # Moved near the end by the screen reader, the lesson ends, and its end is read out.
+        value.currentValue = 22
+        wait_for(lambda: "The lesson has ended" in alerts, lambda: f"alerts heard: {alerts}")
+        self.showing_node("push button", "Replay")
 
 
 def main():

@@ -82,6 +82,10 @@
         <source>Next Lesson</source>
         <translation>الدرس التالي</translation>
     </message>
+    <message>
+        <source>Lesson Finished</source>
+        <translation>انتهى الدرس</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>

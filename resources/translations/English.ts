@@ -66,6 +66,10 @@
         <source>Next Lesson</source>
         <translation>Next lesson</translation>
     </message>
+    <message>
+        <source>Lesson Finished</source>
+        <translation>The lesson has ended</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>

@@ -62,6 +62,10 @@
         <source>Next Lesson</source>
         <translation>درس بعدی</translation>
     </message>
+    <message>
+        <source>Lesson Finished</source>
+        <translation>درس به پایان رسید</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>

@@ -66,6 +66,10 @@
         <source>Next Lesson</source>
         <translation>وانەی داهاتوو</translation>
     </message>
+    <message>
+        <source>Lesson Finished</source>
+        <translation>وانەکە کۆتایی هات</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>

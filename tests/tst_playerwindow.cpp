@@ -60,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -149,6 +150,7 @@ private slots:
     void courseOnAReadOnlyDrive_data();
     void courseOnAReadOnlyDrive();
     void keyboardAloneOpensPlaysAndSeeks();
+    void everyControlHasANameOnEveryPage_data();
     void everyControlHasANameOnEveryPage();
     void seekBarSeeksWhereClickedAndLetGo_data();
     void seekBarSeeksWhereClickedAndLetGo();
@@ -849,8 +851,31 @@ void TestPlayerWindow::keyboardAloneOpensPlaysAndSeeks()
 
 // Every control a screen reader can reach has a name and a role, on every page and overlay: the library, the
 // download list, the settings, the course, a lesson playing, a reading, an exam, and each overlay.
+void TestPlayerWindow::everyControlHasANameOnEveryPage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("English") << "English" << true;
+    QTest::newRow("Farsi") << "Farsi" << false;
+    QTest::newRow("Arabic") << "Arabic" << false;
+    QTest::newRow("Kurdi") << "Kurdi" << false;
+}
+
 void TestPlayerWindow::everyControlHasANameOnEveryPage()
 {
+    QFETCH(QString, language);
+    QFETCH(bool, ltr);
+    // A name missing from one language's translation is as missing as one the code never set.
+    QTranslator translation;
+    QVERIFY(translation.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translation);
+    settings->plang = language;
+    settings->ltr = ltr;
+    QApplication::setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    auto restore = qScopeGuard([&translation] {
+        QCoreApplication::removeTranslator(&translation);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
     QAccessible::setActive(true);
     win = new Win;
     win->resize(900, 600);

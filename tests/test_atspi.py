@@ -24,7 +24,7 @@ if os.environ.get(INNER):
     from gi.repository import GLib
 
     # The bindings call the library's older names; that is theirs to change.
-    warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+    warnings.filterwarnings("ignore", message="Atspi.* is deprecated", category=DeprecationWarning)
 
 # Long enough for a loaded machine; every wait ends as soon as what it waits for is there.
 WAIT_SECONDS = 60
@@ -36,17 +36,20 @@ def settle():
         pass
 
 
-def nodes(node):
-    """The node and everything under it, depth first."""
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def on_screen(node):
+    """What a screen reader's review reaches: the nodes that show, below nodes that show (Qt calls the lists of
+    closed combo boxes' pop-ups showing)."""
+    if not showing(node):
+        return
     yield node
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
         if child is not None:
-            yield from nodes(child)
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+            yield from on_screen(child)
 
 
 def wait_for(what, describe):
@@ -116,16 +119,21 @@ class ScreenReader(unittest.TestCase):
         application = self.application()
 
         def find():
-            for node in nodes(application):
-                if node.getRoleName() == role and node.name == name and showing(node):
+            for node in on_screen(application):
+                if node.getRoleName() == role and node.name == name:
                     return node
             return None
 
         def describe():
-            seen = sorted({f"{node.getRoleName()} {node.name!r}" for node in nodes(application)
-                           if node.name and showing(node)})
+            seen = sorted({f"{node.getRoleName()} {node.name!r}" for node in on_screen(application) if node.name})
             return f"no {role} named {name!r} on screen; named nodes on screen: {seen}"
         return wait_for(find, describe)
+
+    def assert_every_control_named(self, page):
+        """Every control the keyboard can reach on screen has a name a screen reader can say."""
+        unnamed = [node.getRoleName() for node in on_screen(self.application())
+                   if node.getState().contains(pyatspi.STATE_FOCUSABLE) and not node.name.strip()]
+        self.assertEqual(unnamed, [], f"controls without a name on the {page}")
 
     def press_enter_on(self, node):
         """Moves the keyboard focus to the node as a screen reader's review does, and presses Enter."""
@@ -148,7 +156,7 @@ class ScreenReader(unittest.TestCase):
         # First start: the language chooser is a named dialog with a named list; choosing English by
         # selection (the screen reader's way) and pressing the button is kept.
         dialog = self.showing_node("dialog", "Velmora Language")
-        languages = [node for node in nodes(dialog) if node.getRoleName() == "list"]
+        languages = [node for node in on_screen(dialog) if node.getRoleName() == "list"]
         self.assertEqual([node.name for node in languages], ["Velmora Language"])
         english = self.showing_node("list item", "English")
         english.queryAction().doAction(0)
@@ -159,17 +167,19 @@ class ScreenReader(unittest.TestCase):
         # The library: a named window with the course list, found by its name, holding the course.
         self.showing_node("frame", "Velmora")
         courses = self.showing_node("list", "Courses List")
-        course = wait_for(lambda: next((node for node in nodes(courses)
+        course = wait_for(lambda: next((node for node in on_screen(courses)
                                         if node.getRoleName() == "list item" and
                                         node.name == "Getting to know Velmora"), None),
                           lambda: "the demo course is not an item of the course list")
         for name in ("Add Course", "Scheduled Downloads", "Settings"):
             self.showing_node("push button", name)
+        self.assert_every_control_named("library")
 
         # Enter opens the course; the contents are a list named after the course; Enter opens the segment and
         # then the lesson.
         self.press_enter_on(course)
         self.showing_node("list", "Getting to know Velmora")
+        self.assert_every_control_named("course's contents")
         self.press_enter_on(self.showing_node("list item", "First steps"))
         self.press_enter_on(self.showing_node("list item", "Colours and motion"))
 
@@ -181,6 +191,7 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(value.maximumValue, 24)
         # The lesson plays: its position moves, in seconds of the lesson.
         wait_for(lambda: value.currentValue >= 2, lambda: "the seek bar's position never moved")
+        self.assert_every_control_named("player")
 
         # Moved near the end by the screen reader, the lesson ends, and its end is read out.
         value.currentValue = 22

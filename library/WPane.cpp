@@ -1,6 +1,7 @@
 #include "library/WPane.h"
 
 #include "store/Settings.h"
+#include "widgets/AccessibleRole.h"
 #include "widgets/BButton.h"
 
 #include <QFrame>
@@ -9,11 +10,14 @@
 #include <QScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 WPane::WPane(QWidget* parent) : QWidget(parent)
 {
     hide();
+    // A screen reader tells the page by its title when the focus comes into it.
+    AccessibleRole::Set(this, QAccessible::Pane);
     mainLayout = new QVBoxLayout(this);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
@@ -72,4 +76,11 @@ QWidget* WPane::NewContent()
     content = new QWidget;
     sheets->addWidget(content);
     return content;
+}
+
+void WPane::showEvent(QShowEvent* event)
+{
+    // Titles are set by each page as it fills, after the page was made.
+    setAccessibleName(title->text());
+    QWidget::showEvent(event);
 }

@@ -27,6 +27,8 @@ public:
     QWidget* NewContent();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+
     QVBoxLayout* mainLayout;
     QFrame* header;
     QVBoxLayout* headerLayout;

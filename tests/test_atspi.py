@@ -166,6 +166,8 @@ class ScreenReader(unittest.TestCase):
 
         # The library: a named window with the course list, found by its name, holding the course.
         self.showing_node("frame", "Velmora")
+        # The page is a panel named by its title, which a screen reader says as the focus comes into it.
+        self.showing_node("panel", "Courses List")
         courses = self.showing_node("list", "Courses List")
         course = wait_for(lambda: next((node for node in on_screen(courses)
                                         if node.getRoleName() == "list item" and
@@ -178,6 +180,7 @@ class ScreenReader(unittest.TestCase):
         # Enter opens the course; the contents are a list named after the course; Enter opens the segment and
         # then the lesson.
         self.press_enter_on(course)
+        self.showing_node("panel", "\u2068Getting to know Velmora\u2069")
         self.showing_node("list", "Getting to know Velmora")
         self.assert_every_control_named("course's contents")
         self.press_enter_on(self.showing_node("list item", "First steps"))

@@ -17,7 +17,8 @@ Layout under ROOT (the contract with courses.py and downloads.py; <lid>, <cid>, 
                                stamp as 8 bytes, big-endian, in Base64). Every packaging raises the stamp.
     courses/<lid>/user.json    the package's course user record, the refresh answer's "lcn" "data"
                                ({"exams": []} as written here)
-    img/<name>                 pictures, by the flat names the documents use; one name space per ROOT
+    img/<name>                 pictures and subtitle files, by the flat names the documents use; one name
+                               space per ROOT
     media/<mid>.mp4            the normal variant of a media entry as the bare media stream: MP4 with its
                                index at the front (+faststart); the document's "size"[0] is this length
     media/<mid>L.mp4           the low-complexity variant ("size"[1]); absent when the entry has none
@@ -28,7 +29,7 @@ download hosts build it on the fly: the header of the kind the player asked for 
 served from the requested offset of that whole. --complete DIR also writes every variant in the player's
 own form (<mid>[L].orvo with a kind-3 header), as a course storage folder holds it once complete.
 
-Outline (JSON; "media" names are files in --media, pictures too):
+Outline (JSON; "media" names are files in --media, pictures and subtitle files too):
 
     {"lid": "<24 hex>" (optional: derived from "name"), "name": "package name",
      "courses": [
@@ -37,8 +38,9 @@ Outline (JSON; "media" names are files in --media, pictures too):
           {"type": "seg", "name": "..."},
           {"type": "vid", "name": "...", "desc": "...", "media": "a.mp4", "img": "a.png",
            "low": true | false | "a-low.mp4", "cdn": [1, 1],
-           "chapters": [{"name": "...", "time": <seconds>}]},     (default: the file's own chapters)
-          {"type": "aud", "name": "...", "media": "talk.m4a"},
+           "chapters": [{"name": "...", "time": <seconds>}],     (default: the file's own chapters)
+           "subs": [{"lang": "en", "file": "a.en.vtt"}, {"lang": "fa", "file": "a.fa.srt"}]},
+          {"type": "aud", "name": "...", "media": "talk.m4a", "subs": [...]},
           {"type": "txt" | "dls", "name": "...", "text": "<html>, pictures as /img/<name>", "time": <minutes>},
           {"type": "exm", "name": "...", "exam": {"time": 5, "mark": 50, "wait": 1, "preq": 1, "online": 0},
            "items": [{"desc": "...", "opts": ["right", "wrong", ...], "img": "q.png"}]}
@@ -49,6 +51,11 @@ the package, course and position, so packaging the same outline again keeps them
 variant is made from the normal one (half height, lower rate) unless "low" names a file or is false; an
 audio lesson's likewise at a lower bit rate. Text pages list the pictures their HTML names in "imgs", so the
 player fetches them with the others.
+
+A media lesson's "subs" name WebVTT (.vtt) or SubRip (.srt) files in UTF-8, at most one per language, by
+plain file names as pictures; "lang" is two or three lower-case letters, maybe with a region or script tag
+("en", "fa", "pt-BR"). The files go into img/ beside the pictures and the entry gets "subs": [{"lang": ...,
+"name": <file name>}], so the player fetches them as it fetches pictures, into the course's "data" folder.
 """
 
 import argparse
@@ -77,6 +84,10 @@ HEX_ID = re.compile(r"^[0-9a-fA-F]{24}$")
 # subfolders; a name that could climb out of either is refused here already.
 PICTURE_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9._-]*$")
 PICTURE_REFERENCE = re.compile(r"/img/([A-Za-z0-9_][A-Za-z0-9._-]*)")
+# The code the player lists in its subtitle menu and stores as the learner's choice ("en", "fa", "pt-BR");
+# it drops an entry with any other, so the packager refuses it instead of shipping a file nobody sees.
+SUBTITLE_LANGUAGE = re.compile(r"^[a-z]{2,3}(-[A-Za-z0-9]{1,8})?$")
+SUBTITLE_SUFFIXES = (".vtt", ".srt")
 
 
 class PackageError(Exception):
@@ -186,6 +197,7 @@ class Packager:
         if not isinstance(outline, dict):
             raise PackageError("the outline is not a JSON object")
         self.lid = self._identifier(outline.get("lid"), "package", outline.get("name", "package"))
+        # Every file that goes into img/: pictures and subtitle files share that flat name space.
         self.pictures = set()
 
     # -- outline reading ------------------------------------------------------------------------------
@@ -212,6 +224,37 @@ class Packager:
         self._media_file(name, where)
         self.pictures.add(name)
         return name
+
+    def _subtitles(self, subs, where: str) -> list:
+        if not isinstance(subs, list):
+            raise PackageError(f"{where}: \"subs\" is not a list")
+        result = []
+        for number, sub in enumerate(subs):
+            here = f"{where}: subtitles {number + 1}"
+            if not isinstance(sub, dict):
+                raise PackageError(f"{here} is not an object")
+            lang, name = sub.get("lang"), sub.get("file")
+            if not isinstance(lang, str) or not SUBTITLE_LANGUAGE.match(lang):
+                raise PackageError(f"{here}: {lang!r} is not a language code like \"en\" or \"pt-BR\"")
+            if any(other["lang"] == lang for other in result):
+                raise PackageError(f"{here}: a second subtitle file for the language {lang!r}")
+            if not isinstance(name, str) or not PICTURE_NAME.match(name):
+                raise PackageError(f"{here}: the subtitle file name {name!r} must be a plain file name")
+            if Path(name).suffix.lower() not in SUBTITLE_SUFFIXES:
+                raise PackageError(f"{here}: {name!r} is neither WebVTT (.vtt) nor SubRip (.srt)")
+            path = self.media_dir / name
+            if not path.is_file():
+                raise PackageError(f"{here}: no subtitle file {name!r} in {self.media_dir}")
+            try:
+                text = path.read_bytes().decode("utf-8")
+            except UnicodeDecodeError as error:
+                raise PackageError(f"{here}: {name!r} is not UTF-8 text (byte {error.start})") from None
+            # UTF-16 without a byte order mark decodes as UTF-8 when its text is ASCII, NULs between letters.
+            if "\0" in text:
+                raise PackageError(f"{here}: {name!r} is not UTF-8 text (it holds NUL characters)")
+            self.pictures.add(name)
+            result.append({"lang": lang, "name": name})
+        return result
 
     # -- building ---------------------------------------------------------------------------------------
 
@@ -312,6 +355,8 @@ class Packager:
     def _media_entry(self, entry: dict, item: dict, where: str, staging: Path):
         audio = entry["type"] == "aud"
         source = self._media_file(item.get("media"), where)
+        # Before any encoding: a wrong subtitle file should not cost a minute of FFmpeg first.
+        subs = self._subtitles(item["subs"] if item.get("subs") is not None else [], where)
         info = probe(source)
         if not any(s.get("codec_type") == ("audio" if audio else "video") for s in info.get("streams", [])):
             raise PackageError(f"{where}: {source.name} has no {'audio' if audio else 'video'} stream")
@@ -339,6 +384,8 @@ class Packager:
             chapters = [{"name": c.get("tags", {}).get("title", ""), "time": int(float(c["start_time"]))}
                         for c in info.get("chapters", [])]
         entry["items"] = [{"name": str(c.get("name", "")), "time": int(c.get("time", 0))} for c in chapters]
+        if subs:
+            entry["subs"] = subs
         if self.complete:
             self.complete.mkdir(parents=True, exist_ok=True)
             for suffix, stream in (("", normal), ("L", low)):

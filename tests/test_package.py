@@ -191,6 +191,117 @@ class PackagerTest(unittest.TestCase):
             self.assertIn("courses", result.stderr)
 
 
+# A stylesheet block, a cue with settings and tags: the file must reach the player as written.
+ENGLISH_VTT = (
+    "WEBVTT\n\nSTYLE\n::cue(i) { color: yellow }\n\n"
+    "1\n00:00.000 --> 00:01.500 line:90%\nThe first line\n<i>and a second one</i>\n\n"
+    "00:01.500 --> 00:03.000\nThe end\n"
+).encode("utf-8")
+# A byte order mark and CR LF line ends, as Windows tools write SubRip: copied, never re-encoded.
+PERSIAN_SRT = "\ufeff1\r\n00:00:00,000 --> 00:00:02,000\r\nدرس Velmora در ۳ ثانیه\r\n".encode("utf-8")
+
+
+def serve(root: Path):
+    """A stand-in on root and an opener that reaches it as HTTP proxy, as the player does."""
+    server = subprocess.Popen([sys.executable, str(SOURCE / "service" / "standin.py"), "--port", "0",
+                               "--root", str(root)], stdout=subprocess.PIPE, text=True)
+    port = int(server.stdout.readline().split()[1])
+    return server, urllib.request.build_opener(urllib.request.ProxyHandler({"http": f"http://127.0.0.1:{port}"}))
+
+
+class SubtitlesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        top = Path(cls.temp.name)
+        cls.media = top / "media"
+        cls.media.mkdir()
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=1", "-c:v", "libx264", "-preset",
+               "ultrafast", "-pix_fmt", "yuv420p", str(cls.media / "lesson.mp4"))
+        ffmpeg("-f", "lavfi", "-i", "sine=frequency=330:duration=1", "-c:a", "aac", str(cls.media / "talk.m4a"))
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=64x36", "-frames:v", "1", str(cls.media / "figure.png"))
+        (cls.media / "lesson.en.vtt").write_bytes(ENGLISH_VTT)
+        (cls.media / "lesson.fa.srt").write_bytes(PERSIAN_SRT)
+        (cls.media / "talk.pt-BR.VTT").write_bytes(b"WEBVTT\n\n00:00.000 --> 00:01.000\nOl\xc3\xa1\n")
+        (cls.media / "sub").mkdir()
+        (cls.media / "sub" / "lesson.en.vtt").write_bytes(ENGLISH_VTT)
+        (cls.media / "notes.txt").write_text("00:00.000 --> 00:01.000\nplain text\n", "utf-8")
+        (cls.media / "latin1.srt").write_bytes("1\n00:00:00,000 --> 00:00:01,000\nété\n".encode("latin-1"))
+        (cls.media / "utf16.vtt").write_bytes("WEBVTT\n\n00:00.000 --> 00:01.000\nhi\n".encode("utf-16"))
+        (cls.media / "utf16-bare.srt").write_bytes("1\n00:00:00,000 --> 00:00:01,000\nhi\n".encode("utf-16-le"))
+        cls.root = top / "root"
+        items = [
+            {"type": "vid", "name": "Lesson", "media": "lesson.mp4", "img": "figure.png", "low": False,
+             "subs": [{"lang": "en", "file": "lesson.en.vtt"}, {"lang": "fa", "file": "lesson.fa.srt"}]},
+            {"type": "aud", "name": "Talk", "media": "talk.m4a", "low": False,
+             "subs": [{"lang": "pt-BR", "file": "talk.pt-BR.VTT"}]},
+            {"type": "vid", "name": "Silent", "media": "lesson.mp4", "low": False, "subs": []},
+        ]
+        summary = package.package(cls.media, {"lid": LID, "courses": [{"name": "C", "items": items}]}, cls.root)
+        cid = summary["courses"][0]["cid"]
+        cls.course = json.loads((cls.root / "courses" / LID / f"{cid}.json").read_text("utf-8"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def entry(self, name):
+        return next(e for e in self.course["data"] if e["name"] == name)
+
+    def test_entries_name_their_subtitles_in_outline_order(self):
+        self.assertEqual(self.entry("Lesson")["subs"],
+                         [{"lang": "en", "name": "lesson.en.vtt"}, {"lang": "fa", "name": "lesson.fa.srt"}])
+        self.assertEqual(self.entry("Talk")["subs"], [{"lang": "pt-BR", "name": "talk.pt-BR.VTT"}])
+        self.assertNotIn("subs", self.entry("Silent"))
+        self.assertEqual(self.entry("Lesson")["img"], "figure.png")
+
+    def test_the_stand_in_serves_the_files_beside_the_pictures_byte_for_byte(self):
+        self.assertEqual(sorted(p.name for p in (self.root / "img").iterdir()),
+                         ["figure.png", "lesson.en.vtt", "lesson.fa.srt", "talk.pt-BR.VTT"])
+        server, opener = serve(self.root)
+        try:
+            for name in ("lesson.en.vtt", "lesson.fa.srt", "talk.pt-BR.VTT", "figure.png"):
+                with self.subTest(name), opener.open(f"http://app.velmora.test/img/{name}?p=1") as answer:
+                    self.assertEqual(answer.status, 200)
+                    self.assertEqual(answer.read(), (self.media / name).read_bytes())
+        finally:
+            server.terminate()
+            server.wait(10)
+            server.stdout.close()
+
+    def test_bad_subtitles_are_refused_naming_the_lesson_and_write_nothing(self):
+        english = {"lang": "en", "file": "lesson.en.vtt"}
+        bad = [
+            ("a path with a folder", [{"lang": "en", "file": "sub/lesson.en.vtt"}], "plain file name"),
+            ("a path climbing out", [{"lang": "en", "file": "../media/lesson.en.vtt"}], "plain file name"),
+            ("no file at all", [{"lang": "en"}], "plain file name"),
+            ("a text file", [{"lang": "en", "file": "notes.txt"}], "neither WebVTT"),
+            ("a video as subtitles", [{"lang": "en", "file": "lesson.mp4"}], "neither WebVTT"),
+            ("a missing file", [{"lang": "en", "file": "absent.vtt"}], "no subtitle file 'absent.vtt'"),
+            ("a language twice", [english, {"lang": "en", "file": "lesson.fa.srt"}], "second subtitle file"),
+            ("a language name", [{"lang": "english", "file": "lesson.en.vtt"}], "language code"),
+            ("a code in capitals", [{"lang": "EN", "file": "lesson.en.vtt"}], "language code"),
+            ("a one-letter code", [{"lang": "e", "file": "lesson.en.vtt"}], "language code"),
+            ("an empty region", [{"lang": "pt-", "file": "lesson.en.vtt"}], "language code"),
+            ("no language", [{"file": "lesson.en.vtt"}], "language code"),
+            ("Latin-1 text", [{"lang": "fr", "file": "latin1.srt"}], "not UTF-8"),
+            ("UTF-16 with a byte order mark", [{"lang": "en", "file": "utf16.vtt"}], "not UTF-8"),
+            ("UTF-16 without one", [{"lang": "en", "file": "utf16-bare.srt"}], "not UTF-8"),
+            ("one object, not a list", english, "not a list"),
+            ("a bare file name", ["lesson.en.vtt"], "not an object"),
+        ]
+        for what, subs, says in bad:
+            for kind, media in (("vid", "lesson.mp4"), ("aud", "talk.m4a")):
+                item = {"type": kind, "name": "Lesson", "media": media, "low": False, "subs": subs}
+                with self.subTest(what, kind=kind), tempfile.TemporaryDirectory() as temp:
+                    with self.assertRaises(package.PackageError) as refused:
+                        package.package(self.media, {"lid": LID, "courses": [{"name": "C", "items": [item]}]},
+                                        temp)
+                    self.assertIn("'Lesson'", str(refused.exception))
+                    self.assertIn(says, str(refused.exception))
+                    self.assertEqual([p.name for p in Path(temp).iterdir()], [])
+
+
 class CourseRoutesTest(unittest.TestCase):
     """The refresh and picture routes of the stand-in, reached through it as HTTP proxy as the player does."""
 

@@ -46,6 +46,86 @@ def make_media(folder: Path):
     ffmpeg("-f", "lavfi", "-i", "testsrc2=size=640x360", "-frames:v", "1", str(folder / "cover.png"))
     ffmpeg("-f", "lavfi", "-i", "mandelbrot=size=480x270", "-frames:v", "1", str(folder / "figure.png"))
     ffmpeg("-f", "lavfi", "-i", "smptebars=size=320x180", "-frames:v", "1", str(folder / "bars.png"))
+    (folder / "colours.en.vtt").write_text(COLOURS_EN, "utf-8")
+    (folder / "colours.fa.vtt").write_text(COLOURS_FA, "utf-8")
+
+
+# The first lesson's subtitles. testsrc2 draws the lesson's time at the top left, so a cue that names its own
+# times shows at a glance whether the subtitles keep up with the picture. The stylesheet is there because
+# files in the wild carry one and the player has to read past it.
+COLOURS_EN = """WEBVTT - Colours and motion
+Language: en
+
+STYLE
+::cue {
+  background-color: rgba(0, 0, 0, 0.6);
+}
+::cue(i) {
+  color: #ffd866;
+}
+
+NOTE The Persian file says the same, cue for cue.
+
+1
+00:00:00.500 --> 00:00:04.000
+This lesson streams while it plays;
+what has arrived stays in the course folder.
+
+2
+00:00:04.000 --> 00:00:08.000
+Press C to turn subtitles on or off.
+
+3
+00:00:08.000 --> 00:00:12.000
+<i>Middle</i>: compare with the clock at the top left;
+this line shows from 00:08 to 00:12.
+
+4
+00:00:12.000 --> 00:00:16.000
+Smooth motion needs every frame:
+the number under the clock rises by 25 a second.
+
+5
+00:00:16.000 --> 00:00:20.000
+<i>End</i>: stop here, and next time
+the lesson opens where you left it.
+
+6
+00:00:20.500 --> 00:00:23.500
+Velmora shows these lines in Persian too, right to left.
+"""
+
+COLOURS_FA = """WEBVTT - رنگ‌ها و حرکت
+Language: fa
+
+1
+00:00:00.500 --> 00:00:04.000
+این درس هم‌زمان با پخش بارگیری می‌شود؛
+هر چه رسیده در پوشهٔ دوره می‌ماند.
+
+2
+00:00:04.000 --> 00:00:08.000
+برای روشن یا خاموش کردن زیرنویس، کلید C را بزنید.
+
+3
+00:00:08.000 --> 00:00:12.000
+<i>میانه</i>: با ساعت گوشهٔ بالا و چپ مقایسه کنید؛
+این سطر از ۰۰:۰۸ تا ۰۰:۱۲ دیده می‌شود.
+
+4
+00:00:12.000 --> 00:00:16.000
+حرکت روان به همهٔ فریم‌ها نیاز دارد:
+عدد زیر ساعت در هر ثانیه ۲۵ تا بالا می‌رود.
+
+5
+00:00:16.000 --> 00:00:20.000
+<i>پایان</i>: اگر همین‌جا متوقفش کنید،
+دفعهٔ بعد درس از همین‌جا ادامه پیدا می‌کند.
+
+6
+00:00:20.500 --> 00:00:23.500
+پخش‌کنندهٔ Velmora این سطرها را به فارسی و از راست به چپ هم نشان می‌دهد.
+"""
 
 
 OUTLINE = {
@@ -61,7 +141,8 @@ OUTLINE = {
             {"type": "vid", "name": "Colours and motion", "desc": "<p>A moving test picture.</p>",
              "media": "colours.mp4",
              "chapters": [{"name": "Start", "time": 0}, {"name": "Middle", "time": 8},
-                          {"name": "End", "time": 16}]},
+                          {"name": "End", "time": 16}],
+             "subs": [{"lang": "en", "file": "colours.en.vtt"}, {"lang": "fa", "file": "colours.fa.vtt"}]},
             {"type": "vid", "name": "Colour bars", "media": "bars.mp4", "img": "bars.png"},
             {"type": "txt", "name": "Reading: the figure", "time": 2,
              "text": "<p>Every lesson file is fetched from the download hosts while it plays, and what arrives "

@@ -14,6 +14,7 @@
 #include "engine/Decoder.h"
 #include "exam/ExamGate.h"
 #include "exam/MExam.h"
+#include "library/CourseDocument.h"
 #include "library/RowInput.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
@@ -22,6 +23,8 @@
 #include "player/MEnd.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
+#include "player/MSubtitles.h"
+#include "player/SubtitleTrack.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -30,6 +33,7 @@
 #include "player/WSlider.h"
 #include "settings/SSettings.h"
 #include "store/Database.h"
+#include "store/MetaStore.h"
 #include "store/Settings.h"
 #include "store/StoreErrors.h"
 #include "store/UserRecords.h"
@@ -184,6 +188,11 @@ Win::Win() : QFrame(nullptr)
     connect(foot->Gain()->Slider(), &QSlider::valueChanged, this, &Win::VolumeChanged);
     connect(foot->Rate()->Slider(), &QSlider::valueChanged, this, &Win::Rate);
     connect(foot->SideButton(), &QPushButton::clicked, this, &Win::ToggleSide);
+    connect(foot, &WFoot::SubtitlesChosen, this, [this](const QString& language) {
+        const SubtitleRules::Choice kept = MetaStore::Subtitles(place.cid);
+        chooseSubtitles(language.isEmpty() ? SubtitleRules::Choice{kept.language, false}
+                                           : SubtitleRules::Choice{language, true});
+    });
     connect(main->Toggle(), &QPushButton::clicked, this, &Win::ToggleSide);
     connectExam();
 
@@ -264,6 +273,7 @@ void Win::connectEngine()
             if (!mine(id)) return;
             main->Started(playback->Entry(), w, h);
             main->Foot()->SeekBar()->SetPlayable(playback->PlayableExtent());
+            showSubtitles();
         },
         Qt::QueuedConnection);
     connect(
@@ -287,6 +297,8 @@ void Win::connectEngine()
             }
             playback->Position(seconds, seeked);
             main->Foot()->SetPosition(seconds);
+            // Without pictures the sound's seconds move the cues.
+            if (playback->Entry().audio) main->Subtitles()->SetPosition(qint64(seconds) * 1000);
         },
         Qt::QueuedConnection);
 }
@@ -366,6 +378,29 @@ void Win::SetOnTop(bool on)
     onTop = on;
     WindowOnTop::Set(this, on);
     main->Head()->SetPinned(on);
+}
+
+void Win::showSubtitles()
+{
+    const CourseEntry& entry = playback->Entry();
+    QStringList languages;
+    for (const auto& subtitle : entry.subtitles)
+        languages << subtitle.first;
+    const QString shown = SubtitleRules::Shown(languages, MetaStore::Subtitles(place.cid));
+    main->Foot()->SetSubtitles(languages, shown);
+    QString path;
+    for (const auto& subtitle : entry.subtitles)
+        if (subtitle.first == shown)
+            path = CourseDocument::pictureInFolder(CourseDocument::picturesFolder(place.folder),
+                                                   subtitle.second);
+    main->Subtitles()->SetTrack(SubtitleTrack::ReadFile(path));
+    main->Subtitles()->SetPosition(qint64(playback->CurrentPosition()) * 1000);
+}
+
+void Win::chooseSubtitles(const SubtitleRules::Choice& choice)
+{
+    MetaStore::SetSubtitles(place.cid, choice);
+    showSubtitles();
 }
 
 void Win::lessonEnded()
@@ -536,6 +571,15 @@ void Win::keyPress(QKeyEvent* event)
         foot->Gain()->Button()->click();
         flashVolume();
         break;
+    case Action::ToggleSubtitles: {
+        if (!hasCurrent || current.subtitles.isEmpty()) break;
+        QStringList languages;
+        for (const auto& subtitle : current.subtitles)
+            languages << subtitle.first;
+        chooseSubtitles(SubtitleRules::Toggled(languages, MetaStore::Subtitles(place.cid),
+                                               Service::LanguageCode(Settings::get().plang)));
+        break;
+    }
     case Action::PreviousChapter:
     case Action::NextChapter:
     case Action::JumpToTenth: {

@@ -3,6 +3,7 @@
 #include "app/CourseOpening.h"
 #include "library/CourseContents.h"
 #include "library/CoursePlace.h"
+#include "player/SubtitleRules.h"
 
 #include <QByteArray>
 #include <QFrame>
@@ -118,6 +119,10 @@ private:
     void connectExam();
     // The open lesson played to its end: marked, and the choice of what comes next.
     void lessonEnded();
+    // The open lesson's subtitles as the course's choice has them: the button's menu and the cues shown.
+    void showSubtitles();
+    // The course's subtitle choice changed: kept for the course, and shown.
+    void chooseSubtitles(const SubtitleRules::Choice& choice);
 
     void connectEngine();
     void connectOpening();

@@ -51,6 +51,8 @@ Action ForKey(int key, bool reading)
         return Action::ToggleMute;
     case Qt::Key_F:
         return Action::ToggleFullScreen;
+    case Qt::Key_C:
+        return Action::ToggleSubtitles;
     case Qt::Key_PageUp:
         return Action::PreviousChapter;
     case Qt::Key_PageDown:

@@ -20,6 +20,7 @@ enum class Action
     VolumeUp,
     VolumeDown,
     ToggleMute,
+    ToggleSubtitles,
     PreviousChapter,
     NextChapter,
     // A digit: to that tenth of the lesson (TenthFor).

@@ -40,6 +40,7 @@ CourseEntry readEntry(const QJsonObject& object, CourseDocument::Role role, cons
         }
         entry.picture = readString(object.value(QLatin1String("img")));
         entry.chapters = CourseDocument::chapters(object.value(QLatin1String("items")).toArray());
+        entry.subtitles = CourseDocument::subtitles(object.value(QLatin1String("subs")).toArray());
         break;
     }
     case Role::Text:

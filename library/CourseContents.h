@@ -36,7 +36,8 @@ struct CourseEntry
     qint64 sizes[2] = {0, 0}; // the normal and the low-complexity variant's media length
     int masks[2] = {0, 0};    // download hosts of each variant
     QString picture;
-    QVector<QPair<QString, int>> chapters; // title, start in seconds
+    QVector<QPair<QString, int>> chapters;      // title, start in seconds
+    QVector<QPair<QString, QString>> subtitles; // language code, file name in the pictures folder
 
     // Text: the page body with "/img" standing for the course's pictures folder already replaced.
     QString html;

@@ -56,6 +56,9 @@ void collectPictures(const QJsonArray& array, QStringList& paths, QSet<QString>&
         take(object.value(QLatin1String("img")));
         for (const QJsonValue& name : object.value(QLatin1String("imgs")).toArray())
             take(name);
+        // Subtitle files live beside the pictures and come with them, so they play offline.
+        for (const auto& subtitle : subtitles(object.value(QLatin1String("subs")).toArray()))
+            take(subtitle.second);
     }
 }
 
@@ -225,6 +228,23 @@ QVector<QPair<QString, int>> chapters(const QJsonArray& items)
         // A chapter cannot start before its lesson; the bar would mark it outside itself.
         list.append({readTitle(chapter.value(QLatin1String("name"))),
                      std::max(0, readInt(chapter.value(QLatin1String("time"))))});
+    }
+    return list;
+}
+
+QVector<QPair<QString, QString>> subtitles(const QJsonArray& subs)
+{
+    // Codes as "en", "fa", "pt-BR": they go into the button's menu and the stored choice.
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})?$"));
+    QVector<QPair<QString, QString>> list;
+    for (const QJsonValue& item : subs) {
+        const QJsonObject subtitle = item.toObject();
+        const QString lang = readString(subtitle.value(QLatin1String("lang")));
+        const QString name = pictureName(readString(subtitle.value(QLatin1String("name"))));
+        const bool known = std::any_of(list.cbegin(), list.cend(),
+                                       [&lang](const auto& listed) { return listed.first == lang; });
+        if (!code.match(lang).hasMatch() || name.isEmpty() || known) continue;
+        list.append({lang, name});
     }
     return list;
 }

@@ -95,6 +95,9 @@ QString durationText(qint64 seconds);
 
 // Chapters of a media entry, in order: ("name", "time" in seconds).
 QVector<QPair<QString, int>> chapters(const QJsonArray& items);
+// A media entry's "subs": language code and file name (in the pictures folder) of each subtitle file; an
+// entry with a malformed code, an unsafe or unreadable name, or a language listed before is left out.
+QVector<QPair<QString, QString>> subtitles(const QJsonArray& subs);
 
 // 1 (the low-complexity variant) when it is preferred and the entry has one, else 0.
 int variant(bool preferLow, qint64 lowSize);

@@ -1,5 +1,7 @@
 #include "player/SubtitleTrack.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <numeric>
 
@@ -293,6 +295,15 @@ enum class Block
 };
 
 } // namespace
+
+SubtitleTrack SubtitleTrack::ReadFile(const QString& path)
+{
+    // A 3-hour lesson's file is well under a megabyte; anything this large is not a subtitle file.
+    constexpr qint64 largestBytes = 16 << 20;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > largestBytes) return {};
+    return Read(file.read(largestBytes));
+}
 
 SubtitleTrack SubtitleTrack::Read(const QByteArray& bytes)
 {

@@ -30,6 +30,8 @@ class SubtitleTrack
 public:
     // WebVTT when the first line (after a UTF-8 byte order mark) is "WEBVTT", SubRip otherwise.
     static SubtitleTrack Read(const QByteArray& bytes);
+    // The file's cues; none when it cannot be read or is far larger than any subtitle file.
+    static SubtitleTrack ReadFile(const QString& path);
 
     bool IsEmpty() const { return cues.isEmpty(); }
     // Sorted by start; cues starting together keep their order in the file.

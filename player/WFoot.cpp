@@ -8,9 +8,12 @@
 #include "text/TextDirection.h"
 #include "widgets/BButton.h"
 
+#include <QActionGroup>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,12 +74,22 @@ WFoot::WFoot(QWidget* parent)
     play = new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 42, 14);
     gain = new WGain;
     rate = new WRate;
+    subtitles = new BButton(QStringLiteral("subs"), tr("Subtitles"), 22, 42, 42, 14);
+    subtitleMenu = new QMenu(subtitles);
+    connect(subtitles, &QPushButton::clicked, this, [this] {
+        // Above the button: below it is the screen's edge in full screen.
+        const QSize size = subtitleMenu->sizeHint();
+        subtitleMenu->popup(
+            subtitles->mapToGlobal(QPoint((subtitles->width() - size.width()) / 2, -size.height())));
+    });
+    subtitles->hide();
     side = new BButton(QStringLiteral("side_on"), tr("Open Sidebar"), 22, 42, 42, 14);
     buttons->addWidget(play);
     buttons->addWidget(gain);
     buttons->addStretch();
     buttons->addWidget(rate);
     buttons->addSpacing(5);
+    buttons->addWidget(subtitles);
     buttons->addWidget(side);
     layout->addLayout(buttons);
 }
@@ -127,4 +140,26 @@ void WFoot::SetPosition(int seconds)
 void WFoot::ShowPlaying(bool playing)
 {
     play->setIcon(playing ? pauseIcon : playIcon);
+}
+
+void WFoot::SetSubtitles(const QStringList& languages, const QString& shown)
+{
+    subtitles->setVisible(!languages.isEmpty());
+    subtitleMenu->clear();
+    auto* group = new QActionGroup(subtitleMenu);
+    const auto add = [this, group, &shown](const QString& text, const QString& language) {
+        QAction* action = subtitleMenu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(language == shown);
+        action->setData(language);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, language] { emit SubtitlesChosen(language); });
+    };
+    add(tr("Off"), QString());
+    for (const QString& language : languages) {
+        // Each language in its own words, as learners look for it ("English", "فارسی").
+        const QLocale locale(language);
+        const QString name = locale.language() == QLocale::C ? language : locale.nativeLanguageName();
+        add(name.isEmpty() ? language : name, language);
+    }
 }

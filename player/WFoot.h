@@ -4,11 +4,13 @@
 #include <QIcon>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class BButton;
 class LTime;
 class QLabel;
+class QMenu;
 class WGain;
 class WRate;
 class WSlider;
@@ -25,8 +27,13 @@ public:
     void LoadEntry(const QString& name, int duration, const QVector<QPair<QString, int>>& chapters);
     void SetPosition(int seconds);
     void ShowPlaying(bool playing);
+    // The lesson's subtitle languages (codes, in the document's order) and the one showing ("" for none);
+    // the button stays hidden for a lesson without subtitles.
+    void SetSubtitles(const QStringList& languages, const QString& shown);
 
     BButton* PlayButton() const { return play; }
+    BButton* SubtitlesButton() const { return subtitles; }
+    QMenu* SubtitlesMenu() const { return subtitleMenu; }
     BButton* SideButton() const { return side; }
     WSlider* SeekBar() const { return seek; }
     WGain* Gain() const { return gain; }
@@ -34,6 +41,10 @@ public:
     LTime* Time() const { return time; }
     QLabel* Title() const { return title; }
     QLabel* Chapter() const { return chapter; }
+
+signals:
+    // A language chosen in the subtitle button's menu; "" for off.
+    void SubtitlesChosen(const QString& language);
 
 private:
     bool dragging = false;
@@ -47,5 +58,7 @@ private:
     BButton* play;
     WGain* gain;
     WRate* rate;
+    BButton* subtitles;
+    QMenu* subtitleMenu;
     BButton* side;
 };

@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
 }
 
 #include "exam/MExam.h"
@@ -15,6 +16,7 @@ extern "C" {
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
+#include "player/MSubtitles.h"
 #include "player/MVideoC.h"
 #include "player/MVideoG.h"
 #include "player/SurfaceFit.h"
@@ -44,6 +46,7 @@ WMain::WMain(QWidget* parent)
     logo = new WLogo(this);
     head = new WHead(this);
     picture = new MImage(this);
+    subtitles = new MSubtitles(this);
     load = new MLoad(this);
     examPage = new MExam(this);
     textPage = new MText(this);
@@ -177,6 +180,9 @@ void WMain::Loading(double progress, const QString& text)
 
 void WMain::Paint(AVFrame* frame)
 {
+    // The cues follow the picture on screen, whatever the rate.
+    if (frame->pts != AV_NOPTS_VALUE && frame->time_base.den > 0)
+        subtitles->SetPosition(av_rescale_q(frame->pts, frame->time_base, AVRational{1, 1000}));
     if (surface)
         surface->SetFrame(frame);
     else
@@ -226,6 +232,7 @@ void WMain::Clear()
     end->hide();
     examPage->hide();
     textPage->hide();
+    subtitles->SetTrack(SubtitleTrack());
     picture->SetPicture(QString());
     foot->hide();
     toggle->hide();
@@ -292,6 +299,7 @@ void WMain::layOut()
     head->move(0, 0);
     load->setGeometry(0, 0, w, h);
     picture->setGeometry(0, 0, w, h);
+    subtitles->setGeometry(0, 0, w, h);
     // The white pages sit below the title bar: its white icons would stand on the page and cover the heading.
     examPage->setGeometry(0, head->height(), w, h - head->height());
     textPage->setGeometry(0, head->height(), w, h - head->height());

@@ -12,6 +12,7 @@ class MError;
 class MExam;
 class MImage;
 class MLoad;
+class MSubtitles;
 class MText;
 class MVideo;
 class WFoot;
@@ -72,6 +73,7 @@ public:
     MError* Error() const { return error; }
     MEnd* End() const { return end; }
     MLoad* Load() const { return load; }
+    MSubtitles* Subtitles() const { return subtitles; }
     MImage* Picture() const { return picture; }
     MExam* Exam() const { return examPage; }
     MText* Text() const { return textPage; }
@@ -106,6 +108,7 @@ private:
     QString coursePicture;
     MImage* picture;
     MLoad* load;
+    MSubtitles* subtitles;
     MExam* examPage;
     MText* textPage;
     MError* error;

@@ -334,6 +334,7 @@ void SSettings::InitKeys(QFormLayout* form)
         {"\u2191 \u2193", QT_TR_NOOP("Key Volume")},
         {"[ ]", QT_TR_NOOP("Key Rate")},
         {"M", QT_TR_NOOP("Key Mute")},
+        {"C", QT_TR_NOOP("Key Subtitles")},
         {"F", QT_TR_NOOP("Key Full Screen")},
         {"Esc", QT_TR_NOOP("Key Leave Full Screen")},
         {"PgUp, PgDn", QT_TR_NOOP("Key Chapter")},

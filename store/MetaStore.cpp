@@ -60,4 +60,28 @@ QSet<QByteArray> Finished()
     return ids;
 }
 
+SubtitleRules::Choice Subtitles(const QByteArray& cid)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT num, buf FROM metas WHERE id=? AND key=2"));
+    query.addBindValue(cid);
+    SubtitleRules::Choice choice;
+    if (!query.exec() || !query.next()) return choice;
+    choice.on = query.value(0).toLongLong() == 1;
+    choice.language = QString::fromUtf8(query.value(1).toByteArray());
+    return choice;
+}
+
+bool SetSubtitles(const QByteArray& cid, const SubtitleRules::Choice& choice)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, 2, ?, ?)"));
+    query.addBindValue(cid);
+    query.addBindValue(choice.on ? 1 : 0);
+    query.addBindValue(choice.language.toUtf8());
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
+}
+
 } // namespace MetaStore

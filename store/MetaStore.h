@@ -1,10 +1,13 @@
 #pragma once
 
+#include "player/SubtitleRules.h"
+
 #include <QByteArray>
 #include <QSet>
 
 // The metas table: one number per entry identifier under key 0 (a lesson's resume position in whole
-// seconds, an exam's start of the retake wait), and under key 1 the mark of a lesson played to its end.
+// seconds, an exam's start of the retake wait), under key 1 the mark of a lesson played to its end, and
+// under key 2, per course identifier, the learner's subtitle choice.
 namespace MetaStore {
 
 // The stored number, 0 without a row.
@@ -17,5 +20,9 @@ bool SetPosition(const QByteArray& id, qint64 value);
 bool SetFinished(const QByteArray& id);
 // Every lesson that has; empty when the table cannot be read.
 QSet<QByteArray> Finished();
+
+// A course's subtitle choice; never chosen reads as off without a language.
+SubtitleRules::Choice Subtitles(const QByteArray& cid);
+bool SetSubtitles(const QByteArray& cid, const SubtitleRules::Choice& choice);
 
 } // namespace MetaStore

@@ -83,6 +83,8 @@ private slots:
     void onlyPathsBelowTheFolderAreInside_data();
     void onlyPathsBelowTheFolderAreInside();
     void picturesAreCollectedRecursively();
+    void subtitlesOfAnEntry_data();
+    void subtitlesOfAnEntry();
     void descriptionsWithoutVisibleTextAreEmpty_data();
     void descriptionsWithoutVisibleTextAreEmpty();
     void onlyWebAndMailLinksOpen_data();
@@ -634,6 +636,49 @@ void TestDocument::picturesAreCollectedRecursively()
     QCOMPARE(picturePaths(contents), QStringList({"t0.png", "t1.png", "t2.png", "seg.png", "chapter.png",
                                                   "v.jpg", "sub/q.png", "ok.png"}));
     QVERIFY(picturePaths(QJsonArray()).isEmpty());
+}
+
+void TestDocument::subtitlesOfAnEntry_data()
+{
+    QTest::addColumn<QString>("subs");
+    QTest::addColumn<QStringList>("read"); // "lang name" of each subtitle kept
+    QTest::newRow("two languages")
+        << R"([{"lang": "en", "name": "a.en.vtt"}, {"lang": "fa", "name": "a.fa.srt"}])"
+        << QStringList{"en a.en.vtt", "fa a.fa.srt"};
+    QTest::newRow("a region code") << R"([{"lang": "pt-BR", "name": "a.vtt"}])" << QStringList{"pt-BR a.vtt"};
+    QTest::newRow("a language listed twice keeps the first")
+        << R"([{"lang": "en", "name": "a.vtt"}, {"lang": "en", "name": "b.vtt"}])" << QStringList{"en a.vtt"};
+    QTest::newRow("names that leave the folder")
+        << R"([{"lang": "en", "name": "../../x.vtt"}, {"lang": "fa", "name": "/etc/x.vtt"},
+               {"lang": "de", "name": "C:/x.vtt"}, {"lang": "it", "name": "ok.vtt"}])"
+        << QStringList{"it ok.vtt"};
+    QTest::newRow("codes that are not languages")
+        << R"([{"lang": "", "name": "a.vtt"}, {"lang": "english", "name": "b.vtt"},
+               {"lang": "e n", "name": "c.vtt"}, {"lang": 5, "name": "d.vtt"}, {"lang": "x/y", "name": "e.vtt"}])"
+        << QStringList();
+    QTest::newRow("not a list of objects") << R"(["a.vtt", 5, null, {"name": "b.vtt"}])" << QStringList();
+}
+
+void TestDocument::subtitlesOfAnEntry()
+{
+    QFETCH(QString, subs);
+    QFETCH(QStringList, read);
+    const QString entry =
+        QStringLiteral(
+            R"([{"_id": "a00000000000000000000001", "type": "vid", "stat": 1, "cdn": [1], "subs": %1}])")
+            .arg(subs);
+    const CourseContents contents =
+        CourseContents::Read(array(entry.toUtf8().constData()), QJsonObject(), QString());
+    QCOMPARE(contents.entries.size(), 1);
+    QStringList kept;
+    for (const auto& subtitle : contents.entries.first().subtitles)
+        kept << subtitle.first + QLatin1Char(' ') + subtitle.second;
+    QCOMPARE(kept, read);
+    // The files kept are fetched with the course's pictures, and only they.
+    QStringList names;
+    for (const auto& subtitle : contents.entries.first().subtitles)
+        names << subtitle.second;
+    QCOMPARE(picturePaths(array(entry.toUtf8().constData())), names);
 }
 
 void TestDocument::descriptionsWithoutVisibleTextAreEmpty_data()

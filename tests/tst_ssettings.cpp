@@ -135,7 +135,7 @@ void TestSSettings::sectionsInOrder()
                                     "Video Settings", "Audio Settings", "Keyboard keys"}));
     // The keys are listed with what they do, in the interface's words.
     const QList<QLabel*> caps = page_->findChildren<QLabel*>(QStringLiteral("key"));
-    QCOMPARE(caps.size(), 11);
+    QCOMPARE(caps.size(), 12);
     auto* form = qobject_cast<QFormLayout*>(caps.first()->parentWidget()->layout());
     QVERIFY(form);
     QStringList said;

@@ -1,3 +1,4 @@
+#include "player/SubtitleRules.h"
 #include "player/SubtitleTrack.h"
 
 #include <QRandomGenerator>
@@ -84,6 +85,8 @@ private slots:
     void cuesShowingAt_data();
     void cuesShowingAt();
     void everyMomentFindsWhatAScanFinds();
+    void languageShownAndToggled_data();
+    void languageShownAndToggled();
 };
 
 void TestSubtitles::cuesOfAFile_data()
@@ -382,4 +385,46 @@ void TestSubtitles::everyMomentFindsWhatAScanFinds()
 }
 
 QTEST_GUILESS_MAIN(TestSubtitles)
+void TestSubtitles::languageShownAndToggled_data()
+{
+    QTest::addColumn<QStringList>("available");
+    QTest::addColumn<QString>("language"); // the course's choice
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("toggledLanguage"); // after the subtitle key, the interface being Persian
+    QTest::addColumn<bool>("toggledOn");
+    const QStringList both{"en", "fa"};
+    QTest::newRow("never chosen: off, the key picks the interface's") << both << "" << false << ""
+                                                                      << "fa" << true;
+    QTest::newRow("never chosen, no Persian: the first") << QStringList{"de", "en"} << "" << false << ""
+                                                         << "de" << true;
+    QTest::newRow("on: shows, the key turns it off and keeps the language") << both << "en" << true << "en"
+                                                                            << "en" << false;
+    QTest::newRow("off: the key brings the language back") << both << "en" << false << ""
+                                                           << "en" << true;
+    QTest::newRow("on in a language this lesson lacks: nothing shows, the key shows the interface's")
+        << QStringList{"en", "fa"} << "de" << true << ""
+        << "fa" << true;
+    QTest::newRow("a lesson without subtitles: nothing shows, the key changes nothing")
+        << QStringList() << "en" << true << ""
+        << "en" << true;
+    QTest::newRow("codes are compared whole") << QStringList{"pt-BR"} << "pt" << true << ""
+                                              << "pt-BR" << true;
+}
+
+void TestSubtitles::languageShownAndToggled()
+{
+    QFETCH(QStringList, available);
+    QFETCH(QString, language);
+    QFETCH(bool, on);
+    QFETCH(QString, shown);
+    QFETCH(QString, toggledLanguage);
+    QFETCH(bool, toggledOn);
+    const SubtitleRules::Choice choice{language, on};
+    QCOMPARE(SubtitleRules::Shown(available, choice), shown);
+    const SubtitleRules::Choice toggled = SubtitleRules::Toggled(available, choice, QStringLiteral("fa"));
+    QCOMPARE(toggled.language, toggledLanguage);
+    QCOMPARE(toggled.on, toggledOn);
+}
+
 #include "tst_subtitles.moc"

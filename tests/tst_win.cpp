@@ -365,6 +365,7 @@ void TestWin::keyTable_data()
     QTest::newRow("other keys do nothing") << int(Qt::Key_A) << false << Action::None;
     QTest::newRow("media pause is not ours") << int(Qt::Key_MediaPause) << false << Action::None;
     QTest::newRow("m mutes") << int(Qt::Key_M) << false << Action::ToggleMute;
+    QTest::newRow("c turns the subtitles on or off") << int(Qt::Key_C) << false << Action::ToggleSubtitles;
     QTest::newRow("f toggles full screen") << int(Qt::Key_F) << false << Action::ToggleFullScreen;
     QTest::newRow("Page Up, no reading page") << int(Qt::Key_PageUp) << false << Action::PreviousChapter;
     QTest::newRow("Page Down, no reading page") << int(Qt::Key_PageDown) << false << Action::NextChapter;

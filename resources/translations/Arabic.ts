@@ -334,6 +334,10 @@
         <translation>كتم الصوت أو إعادته</translation>
     </message>
     <message>
+        <source>Key Subtitles</source>
+        <translation>إظهار الترجمة أو إخفاؤها</translation>
+    </message>
+    <message>
         <source>Key Rate</source>
         <translation>أبطأ أو أسرع</translation>
     </message>
@@ -592,6 +596,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>الترجمة</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
     </message>
 </context>
 <context>

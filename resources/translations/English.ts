@@ -318,6 +318,10 @@
         <translation>Mute or unmute</translation>
     </message>
     <message>
+        <source>Key Subtitles</source>
+        <translation>Subtitles on or off</translation>
+    </message>
+    <message>
         <source>Key Rate</source>
         <translation>Slower or faster</translation>
     </message>
@@ -576,6 +580,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>Open Slidebar</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
     </message>
 </context>
 <context>

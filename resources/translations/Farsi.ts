@@ -314,6 +314,10 @@
         <translation>قطع یا وصل صدا</translation>
     </message>
     <message>
+        <source>Key Subtitles</source>
+        <translation>روشن یا خاموش کردن زیرنویس</translation>
+    </message>
+    <message>
         <source>Key Rate</source>
         <translation>کندتر یا تندتر</translation>
     </message>
@@ -572,6 +576,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>زیرنویس</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
     </message>
 </context>
 <context>

@@ -318,6 +318,10 @@
         <translation>بێدەنگکردن یان گەڕاندنەوەی دەنگ</translation>
     </message>
     <message>
+        <source>Key Subtitles</source>
+        <translation>پیشاندان یان شاردنەوەی ژێرنووس</translation>
+    </message>
+    <message>
         <source>Key Rate</source>
         <translation>هێواشتر یان خێراتر</translation>
     </message>
@@ -576,6 +580,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>کردنەوەی شریتی لاتەنیشت</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>ژێرنووس</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>کوژاوە</translation>
     </message>
 </context>
 <context>

@@ -4,13 +4,15 @@
 #include <QTextLayout>
 
 namespace {
-// Text height as a share of the area's: readable from a laptop's distance without hiding the picture.
-constexpr double textShare = 0.05;
+// Text height as a share of the area's, or of its width in a narrow area: readable from a laptop's distance
+// without hiding the picture.
+constexpr double textShare = 0.045;
+constexpr double textShareOfWidth = 0.035;
 constexpr int smallestPixels = 13;
 // Lines wrap within this share of the width, and the lowest box stands this share of the height above the
-// bottom, clear of the control bar.
+// area's bottom (the control bar's top while it shows).
 constexpr double widthShare = 0.86;
-constexpr double bottomShare = 0.1;
+constexpr double bottomShare = 0.05;
 } // namespace
 
 MSubtitles::MSubtitles(QWidget* parent) : QWidget(parent)
@@ -53,7 +55,8 @@ void MSubtitles::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = this->font();
-    font.setPixelSize(std::max(smallestPixels, int(height() * textShare)));
+    font.setPixelSize(
+        std::max(smallestPixels, int(std::min(height() * textShare, width() * textShareOfWidth))));
     const qreal lineWidth = width() * widthShare;
     const qreal pad = font.pixelSize() * 0.3;
 

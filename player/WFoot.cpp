@@ -159,7 +159,10 @@ void WFoot::SetSubtitles(const QStringList& languages, const QString& shown)
     for (const QString& language : languages) {
         // Each language in its own words, as learners look for it ("English", "فارسی").
         const QLocale locale(language);
-        const QString name = locale.language() == QLocale::C ? language : locale.nativeLanguageName();
+        QString name = locale.language() == QLocale::C ? language : locale.nativeLanguageName();
+        // Qt names plain "en" after its default country ("American English").
+        if (locale.language() == QLocale::English && !language.contains(QLatin1Char('-')))
+            name = QStringLiteral("English");
         add(name.isEmpty() ? language : name, language);
     }
 }

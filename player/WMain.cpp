@@ -274,6 +274,7 @@ void WMain::Activity(bool active)
         idleTicks = 0;
     }
     foot->setVisible(mediaShown && c == 0);
+    placeSubtitles();
     if (head->isVisible() != (c == 0)) {
         head->setVisible(c == 0);
         setCursor(fullScreen && c != 0 ? Qt::BlankCursor : Qt::ArrowCursor);
@@ -284,6 +285,13 @@ void WMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOut();
+}
+
+void WMain::placeSubtitles()
+{
+    // Above the control bar while it shows, as players do, so the bar never covers a line.
+    const int bottom = foot->isVisible() ? foot->y() : height();
+    subtitles->setGeometry(0, 0, width(), std::max(0, bottom));
 }
 
 void WMain::layOut()
@@ -299,7 +307,6 @@ void WMain::layOut()
     head->move(0, 0);
     load->setGeometry(0, 0, w, h);
     picture->setGeometry(0, 0, w, h);
-    subtitles->setGeometry(0, 0, w, h);
     // The white pages sit below the title bar: its white icons would stand on the page and cover the heading.
     examPage->setGeometry(0, head->height(), w, h - head->height());
     textPage->setGeometry(0, head->height(), w, h - head->height());
@@ -308,4 +315,5 @@ void WMain::layOut()
     toggle->move(w - 48, h - 48);
     foot->move(0, h - foot->height());
     foot->setFixedWidth(w);
+    placeSubtitles();
 }

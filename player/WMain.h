@@ -88,6 +88,7 @@ protected:
 
 private:
     void layOut();
+    void placeSubtitles();
     void showPanelIcons();
 
     bool built = false;

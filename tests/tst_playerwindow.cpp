@@ -18,6 +18,7 @@
 #include "library/WSide.h"
 #include "player/MEnd.h"
 #include "player/MError.h"
+#include "player/MSubtitles.h"
 #include "player/MVideoC.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
@@ -52,6 +53,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -150,6 +152,7 @@ private slots:
     void courseOnAReadOnlyDrive_data();
     void courseOnAReadOnlyDrive();
     void keyboardAloneOpensPlaysAndSeeks();
+    void subtitlesFollowTheLessonAndTheChoiceIsKept();
     void everyControlHasANameOnEveryPage_data();
     void everyControlHasANameOnEveryPage();
     void seekBarSeeksWhereClickedAndLetGo_data();
@@ -851,6 +854,79 @@ void TestPlayerWindow::keyboardAloneOpensPlaysAndSeeks()
 
 // Every control a screen reader can reach has a name and a role, on every page and overlay: the library, the
 // download list, the settings, the course, a lesson playing, a reading, an exam, and each overlay.
+void TestPlayerWindow::subtitlesFollowTheLessonAndTheChoiceIsKept()
+{
+    // The service has the video lesson's subtitles beside its pictures; the course opening fetches them.
+    const auto write = [this](const QString& name, const QByteArray& text) {
+        QFile file(root->filePath(QStringLiteral("img/") + name));
+        return QDir().mkpath(root->filePath(QStringLiteral("img"))) && file.open(QIODevice::WriteOnly) &&
+               file.write(text) == text.size();
+    };
+    QVERIFY(write(QStringLiteral("v.en.vtt"),
+                  "WEBVTT\n\nSTYLE\n::cue { color: yellow }\n\n00:00.000 --> 00:02.000\nFirst words\n\n"
+                  "00:02.000 --> 01:00.000\nLater <i>words</i>\n"));
+    QVERIFY(
+        write(QStringLiteral("v.fa.srt"), "1\r\n00:00:00,000 --> 00:01:00,000\r\nسلام، این زیرنویس است\r\n"));
+    QJsonObject video = served.at(0).toObject();
+    video.insert(QStringLiteral("subs"), QJsonArray{QJsonObject{{"lang", "en"}, {"name", "v.en.vtt"}},
+                                                    QJsonObject{{"lang", "fa"}, {"name", "v.fa.srt"}}});
+    served.replace(0, video);
+    QVERIFY(writeServed(QJsonObject()));
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE courses SET data = ?"));
+    update.addBindValue(QJsonDocument(served).toJson(QJsonDocument::Compact));
+    QVERIFY(update.exec());
+
+    QVERIFY(openWindow());
+    const QString pictures = QDir(courseFolder).filePath(QStringLiteral("data/"));
+    QTRY_VERIFY(QFile::exists(pictures + "v.en.vtt") && QFile::exists(pictures + "v.fa.srt"));
+    playUntil(*win, entryOf(*win, videoId), 3);
+    MSubtitles* shown = win->Main()->Subtitles();
+    BButton* button = win->Main()->Foot()->SubtitlesButton();
+    // Never chosen for this course: off, with the button there to turn them on.
+    QVERIFY(visible(button));
+    QVERIFY(shown->isHidden());
+
+    // C turns them on in the interface's language; the cue follows the playing picture.
+    QTest::keyClick(win, Qt::Key_C);
+    QTRY_COMPARE(shown->Showing(), QStringList{QStringLiteral("Later words")});
+    QVERIFY(shown->isVisible());
+    // The control bar never covers a line: the cues stand above it while it shows.
+    win->Main()->Activity(true);
+    QVERIFY(win->Main()->Foot()->isVisible());
+    QVERIFY(shown->geometry().bottom() < win->Main()->Foot()->geometry().top());
+
+    // Persian from the button's menu: the menu names each language in its own words.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = win->Main()->Foot()->SubtitlesMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QStringList names;
+    QAction* persian = nullptr;
+    for (QAction* action : menu->actions()) {
+        names << action->text();
+        if (action->data().toString() == QLatin1String("fa")) persian = action;
+    }
+    QCOMPARE(names, QStringList({"Off", "English", QStringLiteral("فارسی")}));
+    QVERIFY(persian);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(persian).center());
+    QTRY_COMPARE(shown->Showing(), QStringList{QStringLiteral("سلام، این زیرنویس است")});
+    QCOMPARE(MetaStore::Subtitles(cid).language, QStringLiteral("fa"));
+
+    // C again: off, the language remembered for the course.
+    QTest::keyClick(win, Qt::Key_C);
+    QTRY_VERIFY(shown->isHidden());
+    QCOMPARE(MetaStore::Subtitles(cid).on, false);
+
+    // Opened again, the course keeps its choice: off, and C brings Persian back.
+    delete win;
+    win = nullptr;
+    QVERIFY(openWindow());
+    playUntil(*win, entryOf(*win, videoId), 3);
+    QVERIFY(win->Main()->Subtitles()->isHidden());
+    QTest::keyClick(win, Qt::Key_C);
+    QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("سلام، این زیرنویس است")});
+}
+
 void TestPlayerWindow::everyControlHasANameOnEveryPage_data()
 {
     QTest::addColumn<QString>("language");

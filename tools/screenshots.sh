@@ -40,7 +40,10 @@ d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].
     xdotool mousemove 810 123 click 1; sleep 5  # its first lesson
     xdotool mousemove 300 300; sleep 1
     shot playing
-    sleep 22   # played to its end: Replay and Next lesson over the last picture, the row checked
+    xdotool key c; sleep 3   # subtitles on, in the interface's language
+    xdotool mousemove 310 300; sleep 0.5
+    shot subtitles
+    sleep 18   # played to its end: Replay and Next lesson over the last picture, the row checked
     xdotool mousemove 300 300; sleep 0.5
     shot end
     hosts '{"dl_status": 583}'

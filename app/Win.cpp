@@ -380,21 +380,61 @@ void Win::SetOnTop(bool on)
     main->Head()->SetPinned(on);
 }
 
-void Win::showSubtitles()
+QVector<QPair<QString, QString>> Win::lessonSubtitles() const
 {
     const CourseEntry& entry = playback->Entry();
+    const QString hex = CourseDocument::idText(entry.id);
+    // One listing of the folder, with a filter: the lesson's own files only.
+    const QStringList names = hex.isEmpty() ? QStringList()
+                                            : QDir(CourseDocument::picturesFolder(place.folder))
+                                                  .entryList({hex + QStringLiteral(".*")}, QDir::Files);
+    return SubtitleRules::WithDropped(entry.subtitles, hex, names);
+}
+
+void Win::showSubtitles()
+{
+    const QVector<QPair<QString, QString>> subtitles = lessonSubtitles();
     QStringList languages;
-    for (const auto& subtitle : entry.subtitles)
+    for (const auto& subtitle : subtitles)
         languages << subtitle.first;
     const QString shown = SubtitleRules::Shown(languages, MetaStore::Subtitles(place.cid));
     main->Foot()->SetSubtitles(languages, shown);
     QString path;
-    for (const auto& subtitle : entry.subtitles)
+    for (const auto& subtitle : subtitles)
         if (subtitle.first == shown)
             path = CourseDocument::pictureInFolder(CourseDocument::picturesFolder(place.folder),
                                                    subtitle.second);
     main->Subtitles()->SetTrack(SubtitleTrack::ReadFile(path));
     main->Subtitles()->SetPosition(qint64(playback->CurrentPosition()) * 1000);
+}
+
+void Win::attachSubtitles(const QString& file)
+{
+    const QString hex = CourseDocument::idText(playback->Entry().id);
+    const QString pictures = CourseDocument::picturesFolder(place.folder);
+    const QString language = SubtitleRules::DroppedLanguage(QFileInfo(file).fileName(),
+                                                            Service::LanguageCode(Settings::get().plang));
+    const QString kept =
+        CourseDocument::pictureInFolder(pictures, SubtitleRules::KeptName(hex, language, file));
+    // A file that reads as no subtitles at all is refused before it replaces anything.
+    const auto refuse = [this] {
+        auto* dialog = new WDialog(this);
+        dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+        dialog->Message(tr("Subtitle File Refused."), true);
+    };
+    if (hex.isEmpty() || kept.isEmpty() || SubtitleTrack::ReadFile(file).IsEmpty() ||
+        !QDir().mkpath(pictures)) {
+        refuse();
+        return;
+    }
+    QFile::remove(kept + QStringLiteral(".new"));
+    if (!QFile::copy(file, kept + QStringLiteral(".new")) || (QFile::exists(kept) && !QFile::remove(kept)) ||
+        !QFile::rename(kept + QStringLiteral(".new"), kept)) {
+        QFile::remove(kept + QStringLiteral(".new"));
+        refuse();
+        return;
+    }
+    chooseSubtitles({language, true});
 }
 
 void Win::chooseSubtitles(const SubtitleRules::Choice& choice)
@@ -572,9 +612,9 @@ void Win::keyPress(QKeyEvent* event)
         flashVolume();
         break;
     case Action::ToggleSubtitles: {
-        if (!hasCurrent || current.subtitles.isEmpty()) break;
+        if (!hasCurrent || Run() == 0) break;
         QStringList languages;
-        for (const auto& subtitle : current.subtitles)
+        for (const auto& subtitle : lessonSubtitles())
             languages << subtitle.first;
         chooseSubtitles(SubtitleRules::Toggled(languages, MetaStore::Subtitles(place.cid),
                                                Service::LanguageCode(Settings::get().plang)));
@@ -665,7 +705,12 @@ bool Win::event(QEvent* event)
         const QStringList files = droppedFiles(drop->mimeData());
         if (files.isEmpty()) return true;
         drop->acceptProposedAction();
-        AddFiles(files);
+        // A subtitle file goes to the lesson that plays; anything else is a course package.
+        if (files.size() == 1 && SubtitleRules::IsSubtitleFile(files.first()) && hasCurrent && Run() != 0 &&
+            current.kind == CourseEntry::Media)
+            attachSubtitles(files.first());
+        else
+            AddFiles(files);
         return true;
     }
     case QEvent::WindowActivate:

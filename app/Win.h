@@ -119,8 +119,13 @@ private:
     void connectExam();
     // The open lesson played to its end: marked, and the choice of what comes next.
     void lessonEnded();
+    // The open lesson's subtitles (language, file in the pictures folder): its document's and those dropped
+    // on it.
+    QVector<QPair<QString, QString>> lessonSubtitles() const;
     // The open lesson's subtitles as the course's choice has them: the button's menu and the cues shown.
     void showSubtitles();
+    // A subtitle file dropped on the open lesson: kept in the course's folder and shown.
+    void attachSubtitles(const QString& file);
     // The course's subtitle choice changed: kept for the course, and shown.
     void chooseSubtitles(const SubtitleRules::Choice& choice);
 

@@ -1,5 +1,7 @@
 #include "library/CourseDocument.h"
 
+#include "player/SubtitleRules.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -234,8 +236,6 @@ QVector<QPair<QString, int>> chapters(const QJsonArray& items)
 
 QVector<QPair<QString, QString>> subtitles(const QJsonArray& subs)
 {
-    // Codes as "en", "fa", "pt-BR": they go into the button's menu and the stored choice.
-    static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})?$"));
     QVector<QPair<QString, QString>> list;
     for (const QJsonValue& item : subs) {
         const QJsonObject subtitle = item.toObject();
@@ -243,7 +243,7 @@ QVector<QPair<QString, QString>> subtitles(const QJsonArray& subs)
         const QString name = pictureName(readString(subtitle.value(QLatin1String("name"))));
         const bool known = std::any_of(list.cbegin(), list.cend(),
                                        [&lang](const auto& listed) { return listed.first == lang; });
-        if (!code.match(lang).hasMatch() || name.isEmpty() || known) continue;
+        if (!SubtitleRules::IsLanguageCode(lang) || name.isEmpty() || known) continue;
         list.append({lang, name});
     }
     return list;

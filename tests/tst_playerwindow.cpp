@@ -47,6 +47,7 @@
 #include <QDBusPendingCall>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -54,6 +55,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -63,6 +65,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 
 #include <memory>
 
@@ -153,6 +156,7 @@ private slots:
     void courseOnAReadOnlyDrive();
     void keyboardAloneOpensPlaysAndSeeks();
     void subtitlesFollowTheLessonAndTheChoiceIsKept();
+    void aSubtitleFileDroppedOnTheLessonIsKept();
     void everyControlHasANameOnEveryPage_data();
     void everyControlHasANameOnEveryPage();
     void seekBarSeeksWhereClickedAndLetGo_data();
@@ -925,6 +929,55 @@ void TestPlayerWindow::subtitlesFollowTheLessonAndTheChoiceIsKept()
     QVERIFY(win->Main()->Subtitles()->isHidden());
     QTest::keyClick(win, Qt::Key_C);
     QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("سلام، این زیرنویس است")});
+}
+
+void TestPlayerWindow::aSubtitleFileDroppedOnTheLessonIsKept()
+{
+    QVERIFY(openWindow());
+    playUntil(*win, entryOf(*win, videoId), 1);
+    QVERIFY(!visible(win->Main()->Foot()->SubtitlesButton()));
+    // A file from the desktop, dropped on the window as a file manager drops it.
+    const auto drop = [this](const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = win->Main()->mapTo(win, win->Main()->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win, &dropped);
+    };
+    QTemporaryDir desktop;
+    const QString good = desktop.filePath(QStringLiteral("lecture.FA.srt"));
+    QFile file(good);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:00,000 --> 00:01:00,000\nزیرنویس افزوده\n");
+    file.close();
+    drop(good);
+    // Kept beside the lesson's files under its language, and shown at once.
+    const QString kept =
+        QDir(courseFolder).filePath(QStringLiteral("data/%1.fa.srt").arg(QLatin1String(videoId.toHex())));
+    QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
+    QVERIFY(QFile::exists(kept));
+    QVERIFY(visible(win->Main()->Foot()->SubtitlesButton()));
+
+    // A file that only looks like subtitles is refused with what to do, and replaces nothing.
+    const QString bad = desktop.filePath(QStringLiteral("broken.fa.srt"));
+    QFile garbage(bad);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("this is not a subtitle file\n");
+    garbage.close();
+    drop(bad);
+    QTRY_COMPARE(Dialogs::Open().size(), 1);
+    QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains(QStringLiteral("Subtitle File Refused.")));
+    Dialogs::CloseAll();
+    QCOMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
+
+    // The next opening finds it with the lesson, and the course's choice shows it.
+    delete win;
+    win = nullptr;
+    QVERIFY(openWindow());
+    playUntil(*win, entryOf(*win, videoId), 1);
+    QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
 }
 
 void TestPlayerWindow::everyControlHasANameOnEveryPage_data()

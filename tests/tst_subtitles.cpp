@@ -87,6 +87,9 @@ private slots:
     void everyMomentFindsWhatAScanFinds();
     void languageShownAndToggled_data();
     void languageShownAndToggled();
+    void droppedFilesKeepTheirLanguage_data();
+    void droppedFilesKeepTheirLanguage();
+    void droppedFilesJoinTheLessonsOwn();
 };
 
 void TestSubtitles::cuesOfAFile_data()
@@ -425,6 +428,62 @@ void TestSubtitles::languageShownAndToggled()
     const SubtitleRules::Choice toggled = SubtitleRules::Toggled(available, choice, QStringLiteral("fa"));
     QCOMPARE(toggled.language, toggledLanguage);
     QCOMPARE(toggled.on, toggledOn);
+}
+
+void TestSubtitles::droppedFilesKeepTheirLanguage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("language"); // the interface being Persian
+    QTest::addColumn<QString>("kept");     // for entry "ab12"
+    QTest::addColumn<bool>("subtitles");
+    QTest::newRow("named language") << "lesson.en.vtt"
+                                    << "en"
+                                    << "ab12.en.vtt" << true;
+    QTest::newRow("upper case") << "Lesson.EN.SRT"
+                                << "en"
+                                << "ab12.en.srt" << true;
+    QTest::newRow("with a region") << "talk.pt-BR.vtt"
+                                   << "pt-BR"
+                                   << "ab12.pt-BR.vtt" << true;
+    QTest::newRow("no language: the interface's") << "lesson.srt"
+                                                  << "fa"
+                                                  << "ab12.fa.srt" << true;
+    QTest::newRow("a word that looks like a code") << "notes.the.srt"
+                                                   << "fa"
+                                                   << "ab12.fa.srt" << true;
+    QTest::newRow("dots in the name") << "week 1. intro.de.vtt"
+                                      << "de"
+                                      << "ab12.de.vtt" << true;
+    QTest::newRow("not subtitles") << "lesson.fa.txt"
+                                   << "fa"
+                                   << "ab12.fa.txt" << false;
+    QTest::newRow("no suffix") << "srt"
+                               << "fa"
+                               << "ab12.fa." << false;
+}
+
+void TestSubtitles::droppedFilesKeepTheirLanguage()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, language);
+    QFETCH(QString, kept);
+    QFETCH(bool, subtitles);
+    QCOMPARE(SubtitleRules::IsSubtitleFile(file), subtitles);
+    QCOMPARE(SubtitleRules::DroppedLanguage(file, QStringLiteral("fa")), language);
+    QCOMPARE(SubtitleRules::KeptName(QStringLiteral("ab12"), language, file), kept);
+}
+
+void TestSubtitles::droppedFilesJoinTheLessonsOwn()
+{
+    using Listed = QVector<QPair<QString, QString>>;
+    const Listed own{{"en", "v.en.vtt"}, {"fa", "v.fa.vtt"}};
+    const QStringList folder{"ab12.fa.srt",  "ab12.de.vtt", "ab12.orvo", "cd34.it.vtt",
+                             "ab12.xx-.vtt", "ab12.en.txt", "cover.png", "ab12.fa.srt.new"};
+    // The dropped Persian file takes the document's place; German joins; the other lesson's, files of
+    // other kinds and half-copied files stay out.
+    QCOMPARE(SubtitleRules::WithDropped(own, QStringLiteral("ab12"), folder),
+             Listed({{"en", "v.en.vtt"}, {"fa", "ab12.fa.srt"}, {"de", "ab12.de.vtt"}}));
+    QCOMPARE(SubtitleRules::WithDropped(own, QString(), folder), own);
 }
 
 #include "tst_subtitles.moc"

@@ -714,6 +714,10 @@
         <source>Course Folder Relative %1.</source>
         <translation>مجلد الدورة %1 ليس مسارًا كاملًا. اختر مجلدها من جديد عبر «تغيير موقع التخزين» في قائمة الدورة.</translation>
     </message>
+    <message>
+        <source>Subtitle File Refused.</source>
+        <translation>لا يستطيع المشغل قراءة الترجمة من هذا الملف. أفلت ملف SubRip ‏(.srt) أو WebVTT ‏(.vtt) بترميز UTF-8 على الدرس قيد التشغيل.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

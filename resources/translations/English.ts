@@ -698,6 +698,10 @@
         <source>Course Folder Relative %1.</source>
         <translation>The course folder %1 is not a full path. Choose its folder again with “Change Storage Location” in the course’s menu.</translation>
     </message>
+    <message>
+        <source>Subtitle File Refused.</source>
+        <translation>The player cannot read subtitles from this file. Drop a SubRip (.srt) or WebVTT (.vtt) file, in UTF-8, on the playing lesson.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

@@ -694,6 +694,10 @@
         <source>Course Folder Relative %1.</source>
         <translation>پوشهٔ دوره %1 یک مسیر کامل نیست. پوشهٔ آن را با «تغییر محل ذخیره» در منوی دوره دوباره انتخاب کنید.</translation>
     </message>
+    <message>
+        <source>Subtitle File Refused.</source>
+        <translation>پخش‌کننده نمی‌تواند از این فایل زیرنویس بخواند. یک فایل SubRip (.srt) یا WebVTT (.vtt) با کدگذاری UTF-8 را روی درسی که پخش می‌شود رها کنید.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

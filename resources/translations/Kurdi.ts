@@ -698,6 +698,10 @@
         <source>Course Folder Relative %1.</source>
         <translation>بوخچەی خولەکە %1 ڕێڕەوێکی تەواو نییە. بە «گۆڕینی شوێنی هەڵگرتن» لە لیستی خولەکەدا دووبارە بوخچەکەی هەڵبژێرەوە.</translation>
     </message>
+    <message>
+        <source>Subtitle File Refused.</source>
+        <translation>لێدەر ناتوانێت ژێرنووس لەم فایلە بخوێنێتەوە. فایلێکی SubRip (.srt) یان WebVTT (.vtt) بە UTF-8 بخە سەر ئەو وانەیەی لێدەدرێت.</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>

@@ -139,7 +139,7 @@ void CourseOpening::fetchPicture(const QString& name, bool coursePicture)
     QNetworkReply* answer = network.get(QNetworkRequest(QUrl(CourseSync::PictureAddress(clean))));
     Service::LimitBody(answer, Service::pictureLimit);
     Service::Deadline(answer, deadlineMs);
-    connect(answer, &QNetworkReply::finished, this, [this, answer, path, coursePicture, current] {
+    connect(answer, &QNetworkReply::finished, this, [this, answer, path, clean, coursePicture, current] {
         const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // A 3xx comes without a network error; only a 2xx carries the picture. The file appears under its
         // name only when complete, so a failed fetch leaves nothing and is tried at the next opening. A
@@ -149,7 +149,7 @@ void CourseOpening::fetchPicture(const QString& name, bool coursePicture)
             QSaveFile file(path);
             if (picture && file.open(QIODevice::WriteOnly)) {
                 file.write(*picture);
-                file.commit();
+                if (file.commit()) emit PictureStored(clean);
             }
         }
         if (coursePicture && current == serial) emit PictureReady();

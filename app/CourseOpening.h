@@ -54,6 +54,8 @@ signals:
     void Opened(const CourseOpening::Course& course);
     // The course picture is in the pictures folder, or will not come this time.
     void PictureReady();
+    // A file named by the documents (a picture, a lesson's subtitles) was fetched into the pictures folder.
+    void PictureStored(const QString& name);
 
 private:
     void reply(QNetworkReply* answer, const QByteArray& info, const QByteArray& data, int serial);

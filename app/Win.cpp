@@ -59,6 +59,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSqlError>
@@ -305,6 +306,12 @@ void Win::connectEngine()
 
 void Win::connectOpening()
 {
+    // A lesson started before its subtitle file arrived shows it once it is there.
+    connect(opening, &CourseOpening::PictureStored, this, [this](const QString& name) {
+        if (!hasCurrent || Run() == 0) return;
+        for (const auto& subtitle : lessonSubtitles())
+            if (subtitle.second == name) return showSubtitles();
+    });
     connect(opening, &CourseOpening::Missing, this, [this] {
         returnToIdle();
         side->ShowCourses();
@@ -405,35 +412,41 @@ void Win::showSubtitles()
             path = CourseDocument::pictureInFolder(CourseDocument::picturesFolder(place.folder),
                                                    subtitle.second);
     main->Subtitles()->SetTrack(SubtitleTrack::ReadFile(path));
-    main->Subtitles()->SetPosition(qint64(playback->CurrentPosition()) * 1000);
 }
 
 void Win::attachSubtitles(const QString& file)
 {
     const QString hex = CourseDocument::idText(playback->Entry().id);
     const QString pictures = CourseDocument::picturesFolder(place.folder);
-    const QString language = SubtitleRules::DroppedLanguage(QFileInfo(file).fileName(),
-                                                            Service::LanguageCode(Settings::get().plang));
+    const QString language = SubtitleRules::DroppedLanguage(
+        QFileInfo(file).fileName(), SubtitleRules::InterfaceLanguage(Settings::get().plang));
     const QString kept =
         CourseDocument::pictureInFolder(pictures, SubtitleRules::KeptName(hex, language, file));
-    // A file that reads as no subtitles at all is refused before it replaces anything.
     const auto refuse = [this] {
         auto* dialog = new WDialog(this);
         dialog->Button(QCoreApplication::translate("WDialog", "Close"));
         dialog->Message(tr("Subtitle File Refused."), true);
     };
-    if (hex.isEmpty() || kept.isEmpty() || SubtitleTrack::ReadFile(file).IsEmpty() ||
-        !QDir().mkpath(pictures)) {
+    // Read once, checked, then written: a file that reads as no subtitles replaces nothing.
+    QFile source(file);
+    const QByteArray bytes =
+        source.open(QIODevice::ReadOnly) ? source.read(SubtitleTrack::largestBytes + 1) : QByteArray();
+    if (hex.isEmpty() || kept.isEmpty() || bytes.size() > SubtitleTrack::largestBytes ||
+        !SubtitleTrack::IsUtf8(bytes) || SubtitleTrack::Read(bytes).IsEmpty() || !QDir().mkpath(pictures)) {
         refuse();
         return;
     }
-    QFile::remove(kept + QStringLiteral(".new"));
-    if (!QFile::copy(file, kept + QStringLiteral(".new")) || (QFile::exists(kept) && !QFile::remove(kept)) ||
-        !QFile::rename(kept + QStringLiteral(".new"), kept)) {
-        QFile::remove(kept + QStringLiteral(".new"));
+    // Written whole under a temporary name and renamed over the kept one, which stays until the new one is
+    // complete.
+    QSaveFile copy(kept);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
         refuse();
         return;
     }
+    // The same language dropped before in the other format would stand beside it and might be found first.
+    const QString other =
+        QFileInfo(kept).suffix() == QLatin1String("srt") ? QStringLiteral("vtt") : QStringLiteral("srt");
+    QFile::remove(kept.left(kept.size() - 3) + other);
     chooseSubtitles({language, true});
 }
 
@@ -576,7 +589,10 @@ void Win::keyPress(QKeyEvent* event)
 {
     main->Activity(true);
     using WinInput::Action;
-    const Action action = WinInput::ForKey(event->key(), main->Text()->isVisible());
+    // Ctrl+C and the like belong to the desktop and to fields, not to the player's letter keys.
+    const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Action action =
+        chord ? WinInput::Action::None : WinInput::ForKey(event->key(), main->Text()->isVisible());
     WFoot* foot = main->Foot();
     const auto flashVolume = [this, foot] {
         main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
@@ -617,7 +633,7 @@ void Win::keyPress(QKeyEvent* event)
         for (const auto& subtitle : lessonSubtitles())
             languages << subtitle.first;
         chooseSubtitles(SubtitleRules::Toggled(languages, MetaStore::Subtitles(place.cid),
-                                               Service::LanguageCode(Settings::get().plang)));
+                                               SubtitleRules::InterfaceLanguage(Settings::get().plang)));
         break;
     }
     case Action::PreviousChapter:

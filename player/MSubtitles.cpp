@@ -26,12 +26,14 @@ void MSubtitles::SetTrack(const SubtitleTrack& cues)
 {
     track = cues;
     showing.clear();
+    track.At(position, showing);
     setVisible(!track.IsEmpty());
     update();
 }
 
 void MSubtitles::SetPosition(qint64 ms)
 {
+    position = ms;
     if (track.IsEmpty()) return;
     QVarLengthArray<int, 4> now;
     track.At(ms, now);

@@ -27,5 +27,7 @@ protected:
 
 private:
     SubtitleTrack track;
+    // The last position given: a track set while paused shows what belongs to the picture on screen.
+    qint64 position = 0;
     QVarLengthArray<int, 4> showing;
 };

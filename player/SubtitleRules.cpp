@@ -1,6 +1,7 @@
 #include "player/SubtitleRules.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -20,6 +21,15 @@ Choice Toggled(const QStringList& available, const Choice& choice, const QString
     if (available.contains(choice.language)) return {choice.language, true};
     if (available.contains(interfaceLanguage)) return {interfaceLanguage, true};
     return {available.first(), true};
+}
+
+QString InterfaceLanguage(const QString& interfaceName)
+{
+    static const QHash<QString, QString> codes{{QStringLiteral("English"), QStringLiteral("en")},
+                                               {QStringLiteral("Farsi"), QStringLiteral("fa")},
+                                               {QStringLiteral("Arabic"), QStringLiteral("ar")},
+                                               {QStringLiteral("Kurdi"), QStringLiteral("ckb")}};
+    return codes.value(interfaceName, interfaceName.left(2).toLower());
 }
 
 bool IsLanguageCode(const QString& text)

@@ -24,6 +24,9 @@ QString Shown(const QStringList& available, const Choice& choice);
 // subtitles changes nothing.
 Choice Toggled(const QStringList& available, const Choice& choice, const QString& interfaceLanguage);
 
+// The code of the interface's language, as subtitle files name it (Kurdish of our interface is Sorani,
+// "ckb").
+QString InterfaceLanguage(const QString& interfaceName);
 // A language code as "en", "fa", "pt-BR".
 bool IsLanguageCode(const QString& text);
 // Whether a dropped file is one the subtitle reader reads (.srt or .vtt, in any case).

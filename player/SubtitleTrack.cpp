@@ -1,6 +1,7 @@
 #include "player/SubtitleTrack.h"
 
 #include <QFile>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <numeric>
@@ -296,10 +297,15 @@ enum class Block
 
 } // namespace
 
+bool SubtitleTrack::IsUtf8(const QByteArray& bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
 SubtitleTrack SubtitleTrack::ReadFile(const QString& path)
 {
-    // A 3-hour lesson's file is well under a megabyte; anything this large is not a subtitle file.
-    constexpr qint64 largestBytes = 16 << 20;
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > largestBytes) return {};
     return Read(file.read(largestBytes));

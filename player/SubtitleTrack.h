@@ -30,8 +30,13 @@ class SubtitleTrack
 public:
     // WebVTT when the first line (after a UTF-8 byte order mark) is "WEBVTT", SubRip otherwise.
     static SubtitleTrack Read(const QByteArray& bytes);
+    // A 3-hour lesson's file is well under a megabyte; anything this large is not a subtitle file.
+    static constexpr qint64 largestBytes = 16 << 20;
     // The file's cues; none when it cannot be read or is far larger than any subtitle file.
     static SubtitleTrack ReadFile(const QString& path);
+    // Whether the bytes are UTF-8 throughout, the only encoding subtitle files are taken in: a file saved in
+    // an older code page would still give cues, as rows of replacement characters.
+    static bool IsUtf8(const QByteArray& bytes);
 
     bool IsEmpty() const { return cues.isEmpty(); }
     // Sorted by start; cues starting together keep their order in the file.

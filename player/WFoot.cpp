@@ -76,6 +76,7 @@ WFoot::WFoot(QWidget* parent)
     rate = new WRate;
     subtitles = new BButton(QStringLiteral("subs"), tr("Subtitles"), 22, 42, 42, 14);
     subtitleMenu = new QMenu(subtitles);
+    subtitleChoices = new QActionGroup(subtitleMenu);
     connect(subtitles, &QPushButton::clicked, this, [this] {
         // Above the button: below it is the screen's edge in full screen.
         const QSize size = subtitleMenu->sizeHint();
@@ -146,13 +147,12 @@ void WFoot::SetSubtitles(const QStringList& languages, const QString& shown)
 {
     subtitles->setVisible(!languages.isEmpty());
     subtitleMenu->clear();
-    auto* group = new QActionGroup(subtitleMenu);
-    const auto add = [this, group, &shown](const QString& text, const QString& language) {
+    const auto add = [this, &shown](const QString& text, const QString& language) {
         QAction* action = subtitleMenu->addAction(text);
         action->setCheckable(true);
         action->setChecked(language == shown);
         action->setData(language);
-        group->addAction(action);
+        subtitleChoices->addAction(action);
         connect(action, &QAction::triggered, this, [this, language] { emit SubtitlesChosen(language); });
     };
     add(tr("Off"), QString());

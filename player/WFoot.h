@@ -9,6 +9,7 @@
 
 class BButton;
 class LTime;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class WGain;
@@ -60,5 +61,6 @@ private:
     WRate* rate;
     BButton* subtitles;
     QMenu* subtitleMenu;
+    QActionGroup* subtitleChoices;
     BButton* side;
 };

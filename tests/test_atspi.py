@@ -52,9 +52,9 @@ def on_screen(node):
             yield from on_screen(child)
 
 
-def wait_for(what, describe):
+def wait_for(what, describe, seconds=WAIT_SECONDS):
     """Polls what() until it gives something; fails with describe() after the wait."""
-    deadline = time.monotonic() + WAIT_SECONDS
+    deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         settle()
         found = what()
@@ -198,7 +198,8 @@ class ScreenReader(unittest.TestCase):
 
         # Moved near the end by the screen reader, the lesson ends, and its end is read out.
         value.currentValue = 22
-        wait_for(lambda: "The lesson has ended" in alerts, lambda: f"alerts heard: {alerts}")
+        # Well before the lesson could have played to its end from where it was.
+        wait_for(lambda: "The lesson has ended" in alerts, lambda: f"alerts heard: {alerts}", seconds=12)
         self.showing_node("push button", "Replay")
 
 

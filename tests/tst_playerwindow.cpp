@@ -887,7 +887,9 @@ void TestPlayerWindow::subtitlesFollowTheLessonAndTheChoiceIsKept()
     playUntil(*win, entryOf(*win, videoId), 3);
     MSubtitles* shown = win->Main()->Subtitles();
     BButton* button = win->Main()->Foot()->SubtitlesButton();
-    // Never chosen for this course: off, with the button there to turn them on.
+    // Never chosen for this course: off, with the button there to turn them on (the bar shown, as a moved
+    // pointer shows it: it hides itself after a few idle seconds).
+    win->Main()->Activity(true);
     QVERIFY(visible(button));
     QVERIFY(shown->isHidden());
 
@@ -901,6 +903,7 @@ void TestPlayerWindow::subtitlesFollowTheLessonAndTheChoiceIsKept()
     QVERIFY(shown->geometry().bottom() < win->Main()->Foot()->geometry().top());
 
     // Persian from the button's menu: the menu names each language in its own words.
+    win->Main()->Activity(true);
     QTest::mouseClick(button, Qt::LeftButton);
     QMenu* menu = win->Main()->Foot()->SubtitlesMenu();
     QTRY_VERIFY(menu->isVisible());
@@ -929,12 +932,28 @@ void TestPlayerWindow::subtitlesFollowTheLessonAndTheChoiceIsKept()
     QVERIFY(win->Main()->Subtitles()->isHidden());
     QTest::keyClick(win, Qt::Key_C);
     QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("سلام، این زیرنویس است")});
+
+    // English again, and back to the start: the cues change with the pictures as they play.
+    win->Main()->Activity(true);
+    QTest::mouseClick(win->Main()->Foot()->SubtitlesButton(), Qt::LeftButton);
+    menu = win->Main()->Foot()->SubtitlesMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction* english = menu->actions().at(1);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(english).center());
+    QTest::keyClick(win, Qt::Key_0);
+    QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("First words")});
+    QTRY_COMPARE_WITH_TIMEOUT(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("Later words")},
+                              15000);
+    // Ctrl+C is the desktop's, not the subtitle key.
+    QTest::keyClick(win, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(MetaStore::Subtitles(cid).on);
 }
 
 void TestPlayerWindow::aSubtitleFileDroppedOnTheLessonIsKept()
 {
     QVERIFY(openWindow());
     playUntil(*win, entryOf(*win, videoId), 1);
+    win->Main()->Activity(true);
     QVERIFY(!visible(win->Main()->Foot()->SubtitlesButton()));
     // A file from the desktop, dropped on the window as a file manager drops it.
     const auto drop = [this](const QString& path) {
@@ -958,6 +977,7 @@ void TestPlayerWindow::aSubtitleFileDroppedOnTheLessonIsKept()
         QDir(courseFolder).filePath(QStringLiteral("data/%1.fa.srt").arg(QLatin1String(videoId.toHex())));
     QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
     QVERIFY(QFile::exists(kept));
+    win->Main()->Activity(true);
     QVERIFY(visible(win->Main()->Foot()->SubtitlesButton()));
 
     // A file that only looks like subtitles is refused with what to do, and replaces nothing.
@@ -972,12 +992,33 @@ void TestPlayerWindow::aSubtitleFileDroppedOnTheLessonIsKept()
     Dialogs::CloseAll();
     QCOMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
 
+    // A file in an older code page (Persian in Windows-1256) would read as rows of replacement characters.
+    const QString legacy = desktop.filePath(QStringLiteral("old.fa.srt"));
+    QFile codePage(legacy);
+    QVERIFY(codePage.open(QIODevice::WriteOnly));
+    codePage.write("1\n00:00:00,000 --> 00:01:00,000\n\xd3\xe1\xc7\xe3\n");
+    codePage.close();
+    drop(legacy);
+    QTRY_COMPARE(Dialogs::Open().size(), 1);
+    Dialogs::CloseAll();
+    QCOMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
+
+    // The same language in the other format takes the place of the first.
+    const QString webvtt = desktop.filePath(QStringLiteral("lecture.fa.vtt"));
+    QFile vtt(webvtt);
+    QVERIFY(vtt.open(QIODevice::WriteOnly));
+    vtt.write("WEBVTT\n\n00:00.000 --> 01:00.000\nزیرنویس تازه\n");
+    vtt.close();
+    drop(webvtt);
+    QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس تازه")});
+    QVERIFY(!QFile::exists(kept));
+
     // The next opening finds it with the lesson, and the course's choice shows it.
     delete win;
     win = nullptr;
     QVERIFY(openWindow());
     playUntil(*win, entryOf(*win, videoId), 1);
-    QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
+    QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس تازه")});
 }
 
 void TestPlayerWindow::everyControlHasANameOnEveryPage_data()

@@ -90,6 +90,10 @@ private slots:
     void droppedFilesKeepTheirLanguage_data();
     void droppedFilesKeepTheirLanguage();
     void droppedFilesJoinTheLessonsOwn();
+    void interfaceLanguageAsSubtitlesNameIt_data();
+    void interfaceLanguageAsSubtitlesNameIt();
+    void onlyUtf8IsTakenIn_data();
+    void onlyUtf8IsTakenIn();
 };
 
 void TestSubtitles::cuesOfAFile_data()
@@ -484,6 +488,47 @@ void TestSubtitles::droppedFilesJoinTheLessonsOwn()
     QCOMPARE(SubtitleRules::WithDropped(own, QStringLiteral("ab12"), folder),
              Listed({{"en", "v.en.vtt"}, {"fa", "ab12.fa.srt"}, {"de", "ab12.de.vtt"}}));
     QCOMPARE(SubtitleRules::WithDropped(own, QString(), folder), own);
+}
+
+void TestSubtitles::interfaceLanguageAsSubtitlesNameIt_data()
+{
+    QTest::addColumn<QString>("interface");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("English") << "English"
+                             << "en";
+    QTest::newRow("Persian") << "Farsi"
+                             << "fa";
+    QTest::newRow("Arabic") << "Arabic"
+                            << "ar";
+    QTest::newRow("Kurdish of the interface is Sorani") << "Kurdi"
+                                                        << "ckb";
+    QTest::newRow("another") << "German"
+                             << "ge";
+}
+
+void TestSubtitles::interfaceLanguageAsSubtitlesNameIt()
+{
+    QFETCH(QString, interface);
+    QTEST(SubtitleRules::InterfaceLanguage(interface), "code");
+}
+
+void TestSubtitles::onlyUtf8IsTakenIn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ASCII") << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nHello\n") << true;
+    QTest::newRow("Persian in UTF-8 with a BOM")
+        << QByteArray("\xef\xbb\xbf\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85") << true;
+    QTest::newRow("Persian in Windows-1256") << QByteArray("\xd3\xe1\xc7\xe3") << false;
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9") << false;
+    QTest::newRow("cut inside a character") << QByteArray("\xd8") << false;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestSubtitles::onlyUtf8IsTakenIn()
+{
+    QFETCH(QByteArray, bytes);
+    QTEST(SubtitleTrack::IsUtf8(bytes), "utf8");
 }
 
 #include "tst_subtitles.moc"

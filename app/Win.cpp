@@ -401,9 +401,7 @@ QVector<QPair<QString, QString>> Win::lessonSubtitles() const
 void Win::showSubtitles()
 {
     const QVector<QPair<QString, QString>> subtitles = lessonSubtitles();
-    QStringList languages;
-    for (const auto& subtitle : subtitles)
-        languages << subtitle.first;
+    const QStringList languages = SubtitleRules::Languages(subtitles);
     const QString shown = SubtitleRules::Shown(languages, MetaStore::Subtitles(place.cid));
     main->Foot()->SetSubtitles(languages, shown);
     QString path;
@@ -629,10 +627,8 @@ void Win::keyPress(QKeyEvent* event)
         break;
     case Action::ToggleSubtitles: {
         if (!hasCurrent || Run() == 0) break;
-        QStringList languages;
-        for (const auto& subtitle : lessonSubtitles())
-            languages << subtitle.first;
-        chooseSubtitles(SubtitleRules::Toggled(languages, MetaStore::Subtitles(place.cid),
+        chooseSubtitles(SubtitleRules::Toggled(SubtitleRules::Languages(lessonSubtitles()),
+                                               MetaStore::Subtitles(place.cid),
                                                SubtitleRules::InterfaceLanguage(Settings::get().plang)));
         break;
     }

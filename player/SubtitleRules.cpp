@@ -9,6 +9,14 @@
 
 namespace SubtitleRules {
 
+QStringList Languages(const QVector<QPair<QString, QString>>& subtitles)
+{
+    QStringList languages;
+    for (const auto& subtitle : subtitles)
+        languages << subtitle.first;
+    return languages;
+}
+
 QString Shown(const QStringList& available, const Choice& choice)
 {
     return choice.on && available.contains(choice.language) ? choice.language : QString();

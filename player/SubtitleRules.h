@@ -15,6 +15,9 @@ struct Choice
     bool on = false;  // whether subtitles show
 };
 
+// The languages of a lesson's subtitles (language, file name), in their order.
+QStringList Languages(const QVector<QPair<QString, QString>>& subtitles);
+
 // The language that shows for a lesson with these languages: the choice's when it is on and the lesson
 // has it; none otherwise.
 QString Shown(const QStringList& available, const Choice& choice);

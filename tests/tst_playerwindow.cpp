@@ -966,12 +966,13 @@ void TestPlayerWindow::aSubtitleFileDroppedOnTheLessonIsKept()
         QApplication::sendEvent(win, &dropped);
     };
     QTemporaryDir desktop;
-    const QString good = desktop.filePath(QStringLiteral("lecture.FA.srt"));
-    QFile file(good);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("1\n00:00:00,000 --> 00:01:00,000\nزیرنویس افزوده\n");
-    file.close();
-    drop(good);
+    // A file of these bytes on the desktop; its path.
+    const auto saved = [&desktop](const char* name, const QByteArray& bytes) {
+        QFile file(desktop.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName()
+                                                                                    : QString();
+    };
+    drop(saved("lecture.FA.srt", "1\n00:00:00,000 --> 00:01:00,000\nزیرنویس افزوده\n"));
     // Kept beside the lesson's files under its language, and shown at once.
     const QString kept =
         QDir(courseFolder).filePath(QStringLiteral("data/%1.fa.srt").arg(QLatin1String(videoId.toHex())));
@@ -981,35 +982,20 @@ void TestPlayerWindow::aSubtitleFileDroppedOnTheLessonIsKept()
     QVERIFY(visible(win->Main()->Foot()->SubtitlesButton()));
 
     // A file that only looks like subtitles is refused with what to do, and replaces nothing.
-    const QString bad = desktop.filePath(QStringLiteral("broken.fa.srt"));
-    QFile garbage(bad);
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write("this is not a subtitle file\n");
-    garbage.close();
-    drop(bad);
+    drop(saved("broken.fa.srt", "this is not a subtitle file\n"));
     QTRY_COMPARE(Dialogs::Open().size(), 1);
     QVERIFY(Dialogs::Text(Dialogs::Open().first()).contains(QStringLiteral("Subtitle File Refused.")));
     Dialogs::CloseAll();
     QCOMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
 
     // A file in an older code page (Persian in Windows-1256) would read as rows of replacement characters.
-    const QString legacy = desktop.filePath(QStringLiteral("old.fa.srt"));
-    QFile codePage(legacy);
-    QVERIFY(codePage.open(QIODevice::WriteOnly));
-    codePage.write("1\n00:00:00,000 --> 00:01:00,000\n\xd3\xe1\xc7\xe3\n");
-    codePage.close();
-    drop(legacy);
+    drop(saved("old.fa.srt", "1\n00:00:00,000 --> 00:01:00,000\n\xd3\xe1\xc7\xe3\n"));
     QTRY_COMPARE(Dialogs::Open().size(), 1);
     Dialogs::CloseAll();
     QCOMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس افزوده")});
 
     // The same language in the other format takes the place of the first.
-    const QString webvtt = desktop.filePath(QStringLiteral("lecture.fa.vtt"));
-    QFile vtt(webvtt);
-    QVERIFY(vtt.open(QIODevice::WriteOnly));
-    vtt.write("WEBVTT\n\n00:00.000 --> 01:00.000\nزیرنویس تازه\n");
-    vtt.close();
-    drop(webvtt);
+    drop(saved("lecture.fa.vtt", "WEBVTT\n\n00:00.000 --> 01:00.000\nزیرنویس تازه\n"));
     QTRY_COMPARE(win->Main()->Subtitles()->Showing(), QStringList{QStringLiteral("زیرنویس تازه")});
     QVERIFY(!QFile::exists(kept));
 

@@ -589,8 +589,9 @@ void Win::keyPress(QKeyEvent* event)
     using WinInput::Action;
     // Ctrl+C and the like belong to the desktop and to fields, not to the player's letter keys.
     const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int pressed = WinInput::LayoutKey(event->key(), event->nativeScanCode());
     const Action action =
-        chord ? WinInput::Action::None : WinInput::ForKey(event->key(), main->Text()->isVisible());
+        chord ? WinInput::Action::None : WinInput::ForKey(pressed, main->Text()->isVisible());
     WFoot* foot = main->Foot();
     const auto flashVolume = [this, foot] {
         main->Flash(QString::number(foot->Gain()->Slider()->value()) + QLatin1Char('%'));
@@ -638,7 +639,7 @@ void Win::keyPress(QKeyEvent* event)
         if (!hasCurrent || Run() == 0) break;
         int target = -1;
         if (action == Action::JumpToTenth) {
-            target = WinInput::TenthTarget(WinInput::TenthFor(event->key()), current.duration);
+            target = WinInput::TenthTarget(WinInput::TenthFor(pressed), current.duration);
         } else {
             QVector<int> starts;
             for (const auto& chapter : current.chapters)

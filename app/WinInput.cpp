@@ -62,6 +62,22 @@ Action ForKey(int key, bool reading)
     }
 }
 
+int LayoutKey(int key, quint32 scanCode)
+{
+    const bool otherScript = key >= 0x100 && key < Qt::Key_Escape;
+    if (!otherScript) return key;
+    // The keys of the US layout's positions that are ours.
+    static const std::pair<quint32, int> positions[] = {
+        {10, Qt::Key_1}, {11, Qt::Key_2},           {12, Qt::Key_3},
+        {13, Qt::Key_4}, {14, Qt::Key_5},           {15, Qt::Key_6},
+        {16, Qt::Key_7}, {17, Qt::Key_8},           {18, Qt::Key_9},
+        {19, Qt::Key_0}, {34, Qt::Key_BracketLeft}, {35, Qt::Key_BracketRight},
+        {41, Qt::Key_F}, {54, Qt::Key_C},           {58, Qt::Key_M}};
+    for (const auto& [code, latin] : positions)
+        if (code == scanCode) return latin;
+    return key;
+}
+
 int TenthFor(int key)
 {
     return key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::Key_0 : -1;

@@ -37,6 +37,11 @@ enum class Action
 // reading: the reading page is shown, and the arrow and page keys scroll it.
 Action ForKey(int key, bool reading = false);
 
+// The key a press means to the player. Under a Persian, Arabic or Russian layout the M, F, C, bracket and
+// digit keys type letters of that script, so a key outside Latin-1 is taken by where it sits on the keyboard
+// (scanCode: the X11/Wayland keycode, evdev's plus 8); a Latin layout's key stays what its label says.
+int LayoutKey(int key, quint32 scanCode);
+
 // The tenth of the lesson (0 to 9) a digit key jumps to; -1 for any other key.
 int TenthFor(int key);
 // The second a jump to that tenth of a lesson of duration seconds lands on.

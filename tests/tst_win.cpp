@@ -238,6 +238,9 @@ private slots:
     void seekTargetsAreNotClamped_data();
     void seekTargetsAreNotClamped();
     void keysStepControlsAndWindowStates();
+    void layoutKeys_data();
+    void layoutKeys();
+    void keysOfAPersianLayoutActByTheirPlace();
     void seekBarKeysAreTheWindowsInEitherDirection_data();
     void seekBarKeysAreTheWindowsInEitherDirection();
     void mouseOverThePicture();
@@ -574,6 +577,68 @@ void TestWin::keysStepControlsAndWindowStates()
     idle(win.Main());
     key(&win, Qt::Key_A);
     QVERIFY(win.Main()->Head()->isVisible());
+}
+
+void TestWin::layoutKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<uint>("scanCode");
+    QTest::addColumn<int>("meant");
+    // Persian letters on the keys whose US labels are M, F, C, [ and ].
+    QTest::newRow("Persian pe on M") << 0x067E << 58u << int(Qt::Key_M);
+    QTest::newRow("Persian be on F") << 0x0628 << 41u << int(Qt::Key_F);
+    QTest::newRow("Persian ze on C") << 0x0632 << 54u << int(Qt::Key_C);
+    QTest::newRow("Persian jim on [") << 0x062C << 34u << int(Qt::Key_BracketLeft);
+    QTest::newRow("Persian che on ]") << 0x0686 << 35u << int(Qt::Key_BracketRight);
+    QTest::newRow("Persian digit five") << 0x06F5 << 14u << int(Qt::Key_5);
+    QTest::newRow("Persian digit zero") << 0x06F0 << 19u << int(Qt::Key_0);
+    QTest::newRow("Arabic ta marbuta on M") << 0x0629 << 58u << int(Qt::Key_M);
+    QTest::newRow("Russian soft sign on M") << 0x042C << 58u << int(Qt::Key_M);
+    // A key of another script elsewhere stays itself: it means nothing to the player.
+    QTest::newRow("Persian shin on A") << 0x0634 << 38u << 0x0634;
+    QTest::newRow("no scan code") << 0x067E << 0u << 0x067E;
+    // A Latin layout's keys mean what their labels say, wherever they sit (French AZERTY).
+    QTest::newRow("AZERTY M") << int(Qt::Key_M) << 47u << int(Qt::Key_M);
+    QTest::newRow("AZERTY comma on US M") << int(Qt::Key_Comma) << 58u << int(Qt::Key_Comma);
+    QTest::newRow("German o umlaut on [") << int(Qt::Key_Odiaeresis) << 34u << int(Qt::Key_Odiaeresis);
+    QTest::newRow("Left") << int(Qt::Key_Left) << 113u << int(Qt::Key_Left);
+    QTest::newRow("Space") << int(Qt::Key_Space) << 65u << int(Qt::Key_Space);
+}
+
+void TestWin::layoutKeys()
+{
+    QFETCH(int, key);
+    QFETCH(uint, scanCode);
+    QFETCH(int, meant);
+    QCOMPARE(WinInput::LayoutKey(key, scanCode), meant);
+}
+
+// With the Persian layout active the player's letter keys type Persian letters; they still act.
+void TestWin::keysOfAPersianLayoutActByTheirPlace()
+{
+    Win win;
+    const auto press = [&win](char16_t letter, quint32 scanCode) {
+        QKeyEvent event(QEvent::KeyPress, letter, Qt::NoModifier, scanCode, 0, 0, QString(QChar(letter)));
+        QApplication::sendEvent(&win, &event);
+    };
+    WFoot* foot = win.Main()->Foot();
+    QCOMPARE(foot->Gain()->Slider()->value(), 50);
+    press(u'\u067E', 58); // M
+    QCOMPARE(foot->Gain()->Slider()->value(), 0);
+    press(u'\u067E', 58);
+    QCOMPARE(foot->Gain()->Slider()->value(), 50);
+    press(u'\u062C', 34); // [
+    QCOMPARE(foot->Rate()->Label()->text(), QStringLiteral("0.9x"));
+    press(u'\u0686', 35); // ]
+    QCOMPARE(foot->Rate()->Label()->text(), QStringLiteral("1.0x"));
+    press(u'\u0628', 41); // F
+    QTRY_VERIFY(win.windowState() & Qt::WindowFullScreen);
+    press(u'\u0628', 41);
+    QTRY_VERIFY(!(win.windowState() & Qt::WindowFullScreen));
+    // A Persian letter the player has no use for changes nothing.
+    press(u'\u0634', 38);
+    QCOMPARE(foot->Gain()->Slider()->value(), 50);
+    QCOMPARE(foot->Rate()->Label()->text(), QStringLiteral("1.0x"));
 }
 
 void TestWin::seekBarKeysAreTheWindowsInEitherDirection_data()

@@ -333,6 +333,15 @@ void TstResources::translationsAreComplete()
         const QString where = key.context + " / " + key.source;
         QVERIFY2(it != messages.end(), qPrintable(where + " is missing"));
         QVERIFY2(!it->translation.trimmed().isEmpty(), qPrintable(where + " is empty"));
+        // Keys written in Persian (the exam page's texts) are that page's Persian; any other language
+        // showing them as they stand is untranslated.
+        const bool persianKey = std::any_of(key.source.begin(), key.source.end(),
+                                            [](QChar c) { return c.script() == QChar::Script_Arabic; });
+        if (persianKey && language != QLatin1String("Farsi")) {
+            QVERIFY2(it->translation != key.source, qPrintable(where + " is not translated"));
+            for (const QString& form : it->forms)
+                QVERIFY2(form != key.source, qPrintable(where + " is not translated: " + form));
+        }
         QCOMPARE(placeholders(it->translation), placeholders(key.source));
         QCOMPARE(tags(it->translation), tags(key.translation));
         if (key.forms.isEmpty()) {

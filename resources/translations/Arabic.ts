@@ -6,70 +6,70 @@
     <message numerus="yes">
         <source>%n دقیقه</source>
         <translation>
-            <numerusform>%n دقیقه</numerusform>
-            <numerusform>%n دقیقه</numerusform>
-            <numerusform>%n دقیقه</numerusform>
-            <numerusform>%n دقیقه</numerusform>
-            <numerusform>%n دقیقه</numerusform>
-            <numerusform>%n دقیقه</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقتان</numerusform>
+            <numerusform>%n دقائق</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقة</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n ساعت</source>
         <translation>
-            <numerusform>%n ساعت</numerusform>
-            <numerusform>%n ساعت</numerusform>
-            <numerusform>%n ساعت</numerusform>
-            <numerusform>%n ساعت</numerusform>
-            <numerusform>%n ساعت</numerusform>
-            <numerusform>%n ساعت</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعتان</numerusform>
+            <numerusform>%n ساعات</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعة</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n روز</source>
         <translation>
-            <numerusform>%n روز</numerusform>
-            <numerusform>%n روز</numerusform>
-            <numerusform>%n روز</numerusform>
-            <numerusform>%n روز</numerusform>
-            <numerusform>%n روز</numerusform>
-            <numerusform>%n روز</numerusform>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>%n يومان</numerusform>
+            <numerusform>%n أيام</numerusform>
+            <numerusform>%n يومًا</numerusform>
+            <numerusform>%n يوم</numerusform>
         </translation>
     </message>
     <message>
         <source>گذرانده شده</source>
-        <translation>گذرانده شده</translation>
+        <translation>تم اجتيازه</translation>
     </message>
     <message>
         <source>پیش نیاز مطالب بعدی</source>
-        <translation>پیش نیاز مطالب بعدی</translation>
+        <translation>شرط للدروس اللاحقة</translation>
     </message>
     <message>
         <source>حداقل درصد صحیح: %1</source>
-        <translation>حداقل درصد صحیح: %1</translation>
+        <translation>درجة النجاح: %1%</translation>
     </message>
     <message numerus="yes">
         <source>مدت آزمون: %n دقیقه</source>
         <translation>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقتان</numerusform>
+            <numerusform>مدة الاختبار: %n دقائق</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
         </translation>
     </message>
     <message>
         <source>شرکت مجدد: %1</source>
-        <translation>شرکت مجدد: %1</translation>
+        <translation>الإعادة بعد: %1</translation>
     </message>
     <message>
         <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</source>
-        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+        <translation>› إجابات صحيحة: %1 من %2، بلغت درجة النجاح.</translation>
     </message>
     <message>
         <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</source>
-        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+        <translation>› إجابات صحيحة: %1 من %2، لم تبلغ درجة النجاح.</translation>
     </message>
 </context>
 <context>
@@ -226,15 +226,15 @@
     </message>
     <message>
         <source>› زمان آزمون پایان یافت.</source>
-        <translation>› زمان آزمون پایان یافت.</translation>
+        <translation>› انتهى وقت الاختبار.</translation>
     </message>
     <message>
         <source>› ارتباط با سرور برقرار نشد.</source>
-        <translation>› ارتباط با سرور برقرار نشد.</translation>
+        <translation>› تعذّر الاتصال بالخادم.</translation>
     </message>
     <message>
         <source>› شرکت مجدد در آزمون پس از: %1</source>
-        <translation>› شرکت مجدد در آزمون پس از: %1</translation>
+        <translation>› يمكن إعادة الاختبار بعد: %1</translation>
     </message>
 </context>
 <context>

@@ -6,54 +6,54 @@
     <message numerus="yes">
         <source>%n دقیقه</source>
         <translation>
-            <numerusform>%n دقیقه</numerusform>
-            <numerusform>%n دقیقه</numerusform>
+            <numerusform>%n خولەک</numerusform>
+            <numerusform>%n خولەک</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n ساعت</source>
         <translation>
-            <numerusform>%n ساعت</numerusform>
-            <numerusform>%n ساعت</numerusform>
+            <numerusform>%n کاتژمێر</numerusform>
+            <numerusform>%n کاتژمێر</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n روز</source>
         <translation>
-            <numerusform>%n روز</numerusform>
-            <numerusform>%n روز</numerusform>
+            <numerusform>%n ڕۆژ</numerusform>
+            <numerusform>%n ڕۆژ</numerusform>
         </translation>
     </message>
     <message>
         <source>گذرانده شده</source>
-        <translation>گذرانده شده</translation>
+        <translation>دەرچوو</translation>
     </message>
     <message>
         <source>پیش نیاز مطالب بعدی</source>
-        <translation>پیش نیاز مطالب بعدی</translation>
+        <translation>پێشمەرجی وانەکانی دواتر</translation>
     </message>
     <message>
         <source>حداقل درصد صحیح: %1</source>
-        <translation>حداقل درصد صحیح: %1</translation>
+        <translation>نمرەی دەرچوون: %1%</translation>
     </message>
     <message numerus="yes">
         <source>مدت آزمون: %n دقیقه</source>
         <translation>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
-            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
         </translation>
     </message>
     <message>
         <source>شرکت مجدد: %1</source>
-        <translation>شرکت مجدد: %1</translation>
+        <translation>دووبارەکردنەوە دوای: %1</translation>
     </message>
     <message>
         <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</source>
-        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+        <translation>› وەڵامی ڕاست: %1 لە %2، نمرەی دەرچوون بەدەست هات.</translation>
     </message>
     <message>
         <source>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</source>
-        <translation>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+        <translation>› وەڵامی ڕاست: %1 لە %2، نمرەی دەرچوون بەدەست نەهات.</translation>
     </message>
 </context>
 <context>
@@ -210,15 +210,15 @@
     </message>
     <message>
         <source>› زمان آزمون پایان یافت.</source>
-        <translation>› زمان آزمون پایان یافت.</translation>
+        <translation>› کاتی تاقیکردنەوە تەواو بوو.</translation>
     </message>
     <message>
         <source>› ارتباط با سرور برقرار نشد.</source>
-        <translation>› ارتباط با سرور برقرار نشد.</translation>
+        <translation>› پەیوەندی بە ڕاژەکارەوە نەکرا.</translation>
     </message>
     <message>
         <source>› شرکت مجدد در آزمون پس از: %1</source>
-        <translation>› شرکت مجدد در آزمون پس از: %1</translation>
+        <translation>› دووبارەکردنەوەی تاقیکردنەوە دوای: %1</translation>
     </message>
 </context>
 <context>

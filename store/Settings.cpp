@@ -75,6 +75,8 @@ const Key keys[] = {
     {"precs", &Settings::precs},
     {"dlfrom", &Settings::dlfrom},
     {"dltill", &Settings::dltill},
+    // A limit below 0 reads as none.
+    {"dlcap", &Settings::dlcap, 0},
     {"vlow", &Settings::vlow},
     {"vhwd", &Settings::vhwd},
     {"vgpu", &Settings::vgpu},

@@ -47,6 +47,9 @@ public:
     int pcache = 2;
     int dlfrom = -1;
     int dltill = 0;
+    // The download list's storage limit in gigabytes (10^9 bytes), 0 off; a number of gigabytes keeps the
+    // value in an int as the other numbers are stored.
+    int dlcap = 0;
     int arate = 0;
     int amono = 0;
     int aamp = 0;

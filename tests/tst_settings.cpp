@@ -74,6 +74,7 @@ void TestSettings::emptyTableGivesDefaults()
     QCOMPARE(s.pcache, 2);
     QCOMPARE(s.dlfrom, -1);
     QCOMPARE(s.dltill, 0);
+    QCOMPARE(s.dlcap, 0);
     QCOMPARE(s.arate, 0);
     QCOMPARE(s.amono, 0);
     QCOMPARE(s.aamp, 0);
@@ -100,6 +101,10 @@ void TestSettings::storedValuesLoad_data()
     QTest::newRow("vquality 2") << "vquality" << QByteArray("2") << QVariant(2);
     QTest::newRow("dlfrom -1 keeps the window off") << "dlfrom" << QByteArray("-1") << QVariant(-1);
     QTest::newRow("dltill 24") << "dltill" << QByteArray("24") << QVariant(24);
+    QTest::newRow("dlcap 5 gigabytes") << "dlcap" << QByteArray("5") << QVariant(5);
+    QTest::newRow("dlcap not offered stays") << "dlcap" << QByteArray("3") << QVariant(3);
+    QTest::newRow("dlcap negative reads off") << "dlcap" << QByteArray("-2") << QVariant(0);
+    QTest::newRow("dlcap garbage reads off") << "dlcap" << QByteArray("lots") << QVariant(0);
     QTest::newRow("prate is not clamped") << "prate" << QByteArray("40") << QVariant(40);
     QTest::newRow("pgain is not clamped") << "pgain" << QByteArray("250") << QVariant(250);
     QTest::newRow("pgain garbage reads 0") << "pgain" << QByteArray("loud") << QVariant(0);
@@ -130,11 +135,12 @@ void TestSettings::storedValuesLoad()
     store(key, stored);
     Settings s;
     const QMap<QString, QVariant> fields{
-        {"pcache", s.pcache},   {"vquality", s.vquality}, {"dlfrom", s.dlfrom}, {"dltill", s.dltill},
-        {"prate", s.prate},     {"pgain", s.pgain},       {"pcont", s.pcont},   {"ppause", s.ppause},
-        {"vgpu", s.vgpu},       {"vlow", s.vlow},         {"vhwd", s.vhwd},     {"pratea", s.pratea},
-        {"arate", s.arate},     {"amono", s.amono},       {"aamp", s.aamp},     {"plang", s.plang},
-        {"adevice", s.adevice}, {"asample", s.asample},   {"vapi", s.vapi},     {"precs", s.precs},
+        {"pcache", s.pcache}, {"vquality", s.vquality}, {"dlfrom", s.dlfrom},   {"dltill", s.dltill},
+        {"dlcap", s.dlcap},   {"prate", s.prate},       {"pgain", s.pgain},     {"pcont", s.pcont},
+        {"ppause", s.ppause}, {"vgpu", s.vgpu},         {"vlow", s.vlow},       {"vhwd", s.vhwd},
+        {"pratea", s.pratea}, {"arate", s.arate},       {"amono", s.amono},     {"aamp", s.aamp},
+        {"plang", s.plang},   {"adevice", s.adevice},   {"asample", s.asample}, {"vapi", s.vapi},
+        {"precs", s.precs},
     };
     QVERIFY(fields.contains(key));
     QCOMPARE(fields.value(key), expected);
@@ -198,6 +204,7 @@ void TestSettings::everyKeyStoresWhatItLoads()
     s.precs = QByteArray("\x00\x01\xfe", 3);
     s.dlfrom = 22;
     s.dltill = 6;
+    s.dlcap = 20;
     s.vlow = true;
     s.vhwd = true;
     s.vgpu = true;
@@ -209,7 +216,7 @@ void TestSettings::everyKeyStoresWhatItLoads()
     s.amono = 1;
     s.aamp = 1;
     const QStringList keys = Settings::Keys();
-    QCOMPARE(keys.size(), 20);
+    QCOMPARE(keys.size(), 21);
     for (const QString& key : keys)
         QVERIFY2(s.Store(key), qPrintable(key));
     QVERIFY(!s.Store(QStringLiteral("colour")));
@@ -226,6 +233,7 @@ void TestSettings::everyKeyStoresWhatItLoads()
     QCOMPARE(loaded.precs, s.precs);
     QCOMPARE(loaded.dlfrom, s.dlfrom);
     QCOMPARE(loaded.dltill, s.dltill);
+    QCOMPARE(loaded.dlcap, s.dlcap);
     QCOMPARE(loaded.vlow, s.vlow);
     QCOMPARE(loaded.vhwd, s.vhwd);
     QCOMPARE(loaded.vgpu, s.vgpu);
@@ -238,6 +246,7 @@ void TestSettings::everyKeyStoresWhatItLoads()
     QCOMPARE(loaded.aamp, s.aamp);
     QCOMPARE(rows(QStringLiteral("vgpu")), QList<QByteArray>{"1"});
     QCOMPARE(rows(QStringLiteral("pcont")), QList<QByteArray>{"0"});
+    QCOMPARE(rows(QStringLiteral("dlcap")), QList<QByteArray>{"20"});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -53,6 +53,7 @@ void DownloadQueue::Remove(qint64 id)
     DownloadStore::Remove(id);
     items.remove(at);
     emit Removed(id);
+    checkLimitAgain();
     if (id == current && worker->busy) {
         // The job's final report starts the next entry.
         stopWorker();
@@ -66,7 +67,10 @@ void DownloadQueue::Next()
     // The last job may have ended without its report heard yet: its file is closed, and the next job
     // must not keep those waiting for it.
     if (!worker->busy && !waiting.isEmpty()) letGo();
-    if (paused || playbackHold || !inWindow || worker->busy) return;
+    if (paused || playbackHold || !inWindow || limitReached || worker->busy) return;
+    DownloadLimit storage{limit, {}};
+    // The store has said what went wrong; the list tries again at its next start.
+    if (limit > 0 && !DownloadStore::CourseFolders(storage.folders)) return;
     for (int i = 0; i < items.size(); ++i) {
         Item& item = items[i];
         if (item.state >= 1 || isHeld(item) || openFiles.contains(item.row.mid)) continue;
@@ -94,10 +98,11 @@ void DownloadQueue::Next()
         job = row;
         const QString address = DownloadRules::addressTemplate(row.lid, row.cid, row.mid, row.low);
         const QString path = QDir(folder).filePath(name);
+        jobLimitRound = limitRound;
         worker->busy = true;
         worker->running = true;
-        HandOver::Queue(worker, [w = worker, address, path, size = row.size, id = row.id] {
-            w->Start(address, path, size, id);
+        HandOver::Queue(worker, [w = worker, address, path, size = row.size, id = row.id, storage] {
+            w->Start(address, path, size, id, storage);
         });
         emit Started(row.id);
         return;
@@ -178,6 +183,8 @@ void DownloadQueue::Hold(const QByteArray& mid, const QObject* context, std::fun
 void DownloadQueue::Release(const QByteArray& mid)
 {
     held.remove(mid);
+    // The entry's files were being deleted: the library may now fit under the limit.
+    checkLimitAgain();
     Next();
 }
 
@@ -195,6 +202,7 @@ void DownloadQueue::ReleaseCourse(const QByteArray& lid, const QByteArray& cid)
 {
     heldCourses.remove(lid + cid);
     emit CourseHeld(lid, cid, false);
+    checkLimitAgain();
     Next();
 }
 
@@ -233,9 +241,39 @@ void DownloadQueue::ResetErrors()
     Next();
 }
 
+void DownloadQueue::Limit(qint64 bytes)
+{
+    limit = bytes;
+    checkLimitAgain();
+    Next();
+}
+
+void DownloadQueue::checkLimitAgain()
+{
+    ++limitRound;
+    if (!limitReached) return;
+    limitReached = false;
+    emit StateChanged();
+}
+
 void DownloadQueue::report(double fraction, int code, int detail, qint64 id)
 {
     const int at = indexOf(id);
+    if (code == DownloadRules::LimitReached) {
+        // Not the entry's failure: it stays first in line, and nothing of its file changed.
+        if (at >= 0) {
+            items[at].state = DownloadRules::Interrupted;
+            emit Stopped(id, DownloadRules::Interrupted, 0);
+        }
+        if (!worker->busy) letGo();
+        if (jobLimitRound == limitRound) {
+            limitReached = true;
+            emit StateChanged();
+        } else {
+            Next();
+        }
+        return;
+    }
     if (fraction < 1 && at >= 0) {
         emit Progress(id, fraction);
         if (code != 0) {

@@ -64,6 +64,9 @@ public:
     // Checks the clock against the window, and again at its next edge.
     void Check();
     void ResetErrors();
+    // The user's limit on what the library keeps on disk, in bytes; 0 turns it off. The list stops before a
+    // file whose missing bytes would take the library past it; a new limit lets it check again.
+    void Limit(qint64 bytes);
 
     // The clock the window is checked against; the system's local time unless a test sets another.
     void SetClock(std::function<QDateTime()> now) { clock = std::move(now); }
@@ -76,6 +79,9 @@ public:
     bool InWindow() const { return inWindow; }
     bool Paused() const { return paused; }
     bool PlaybackHeld() const { return playbackHold; }
+    qint64 StorageLimit() const { return limit; }
+    // Stopped before a file that would take the library past the limit.
+    bool LimitReached() const { return limitReached; }
     const QTimer& Timer() const { return timer; }
 
 signals:
@@ -86,7 +92,7 @@ signals:
     // The job ended short of the whole file: code -1 (interrupted) or above 0, as Item::state.
     void Stopped(qint64 id, int code, int detail);
     void ErrorsReset();
-    // The pause, the window or whether the list is on changed.
+    // The pause, the window, whether the list is on, or whether it stopped at the storage limit changed.
     void StateChanged();
     // A course's files are held (while they are deleted) or released.
     void CourseHeld(const QByteArray& lid, const QByteArray& cid, bool held);
@@ -108,12 +114,20 @@ private:
     void afterLetGo(const std::function<bool(const DownloadStore::Row&)>& names, const QObject* context,
                     std::function<void()> then);
     void letGo();
+    // Something that may change the measure happened (files deleted, the limit or the queue changed): a
+    // stop at the limit, or one a job in flight is about to report, no longer stands.
+    void checkLimitAgain();
 
     int from = -1;
     int till = 0;
     bool inWindow = false;
     bool paused = false;
     bool playbackHold = false;
+    qint64 limit = 0;
+    bool limitReached = false;
+    // Counts checkLimitAgain: a job's LimitReached stops the list only if nothing has changed since it began.
+    int limitRound = 0;
+    int jobLimitRound = 0;
     // Files the engine has (or is about to have) open, with the number of runs on each: never fetched here
     // meanwhile.
     QHash<QByteArray, int> openFiles;

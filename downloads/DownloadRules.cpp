@@ -16,6 +16,7 @@ namespace {
 // The timer fires a second past an edge, so the check it runs lies on the new side of it.
 constexpr qint64 pastEdgeMs = 1000;
 constexpr int lastHour = 24;
+constexpr qint64 gigabyte = 1000000000;
 // Where a template leaves the host to each request; the engine's rule fills it in.
 const QLatin1String hostSlot("http%1://dl%2");
 } // namespace
@@ -91,6 +92,30 @@ int tillFor(int from, int storedTill)
 int sampleRateValue(const QString& item)
 {
     return item == QLatin1String("Auto") ? 0 : item.toInt();
+}
+
+QVector<int> storageLimitChoices()
+{
+    return {0, 1, 2, 5, 10, 20, 50, 100};
+}
+
+qint64 storageLimitBytes(int gigabytes)
+{
+    return std::max(0, gigabytes) * gigabyte;
+}
+
+QString storageLimitText(qint64 bytes)
+{
+    const QString number = bytes % gigabyte == 0 ? QString::number(bytes / gigabyte)
+                                                 : QString::number(double(bytes) / double(gigabyte), 'g', 9);
+    return QCoreApplication::translate("SSettings", "%1 GB").arg(number);
+}
+
+bool passesStorageLimit(qint64 used, qint64 missing, qint64 limit)
+{
+    if (limit <= 0 || missing <= 0) return false;
+    // Compared by what is left under the limit, so no sum of two large counts can overflow.
+    return missing > limit - used;
 }
 
 } // namespace DownloadRules

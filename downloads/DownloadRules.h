@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The rules of the download list and of its window on the settings page, apart from the widgets and the
 // worker, so tables can check them with any clock.
@@ -19,6 +20,9 @@ enum Result
     WriteFailed = 3,
     // The entry's course is no longer in the library, so there is no folder to write to.
     CourseMissing = 4,
+    // Fetching the file would take the library past the user's storage limit: no failure of the entry, the
+    // list stops before it until the limit changes or files are deleted.
+    LimitReached = 5,
     AccountLimited = 498,
     AccessRefused = 499
 };
@@ -54,5 +58,14 @@ int tillFor(int from, int storedTill);
 
 // "Auto" stores 0, every other item its number.
 int sampleRateValue(const QString& item);
+
+// The storage limits the settings page offers, in gigabytes (10^9 bytes, as the unit is named); 0 is off.
+QVector<int> storageLimitChoices();
+qint64 storageLimitBytes(int gigabytes);
+// A limit as the user reads it: "5 GB"; a limit that is not whole gigabytes keeps its fraction.
+QString storageLimitText(qint64 bytes);
+// Whether fetching the missing bytes of a file onto the used ones would pass the limit. A limit of 0 is off;
+// a file that lacks nothing adds nothing, so it passes no limit even when the library is already above it.
+bool passesStorageLimit(qint64 used, qint64 missing, qint64 limit);
 
 } // namespace DownloadRules

@@ -1,6 +1,7 @@
 #include "downloads/SDownloader.h"
 
 #include "downloads/DownloadRules.h"
+#include "downloads/StorageUse.h"
 #include "engine/HandOver.h"
 #include "engine/MediaFile.h"
 #include "store/DownloadStore.h"
@@ -90,7 +91,25 @@ double SDownloader::Fraction() const
     return total > 0 ? double(length) / double(total) : 0;
 }
 
-void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 mediaSize, qint64 job)
+bool SDownloader::passesLimit(const QString& path, const DownloadLimit& limit)
+{
+    QFile stored(path);
+    const qint64 stands = stored.size();
+    char first = 0;
+    // A file that cannot be read here is left to the opening below, which says why.
+    if (stands > 0 && (!stored.open(QIODevice::ReadOnly) || stored.read(&first, 1) != 1)) return false;
+    const int storedKind = MediaFile::storedKind(stands, first);
+    // A file of a kind without a known header is fetched anew from its first byte.
+    const bool continued = MediaFile::isKnownKind(storedKind);
+    length = continued ? stands : 0;
+    total = MediaFile::completeLength(continued ? storedKind : MediaFile::currentKind, size);
+    const qint64 missing = total - length;
+    if (missing <= 0) return false;
+    return DownloadRules::passesStorageLimit(StorageUse::libraryBytes(limit.folders), missing, limit.bytes);
+}
+
+void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 mediaSize, qint64 job,
+                        const DownloadLimit& limit)
 {
     error = DownloadRules::Interrupted;
     detail = 0;
@@ -103,6 +122,12 @@ void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 
     redirects = 0;
 
     file->setFileName(path);
+    if (limit.bytes > 0 && passesLimit(path, limit)) {
+        End(DownloadRules::LimitReached, 0);
+        return;
+    }
+    length = 0;
+    total = 0;
     // Unbuffered: a full disk shows at the write that meets it, not at some later flush.
     if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         End(DownloadRules::OpenFailed, int(file->error()));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -11,6 +12,13 @@ class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
+
+// The user's limit on what the library keeps on disk, with the course folders it is measured over.
+struct DownloadLimit
+{
+    qint64 bytes = 0; // 0: no limit
+    QStringList folders;
+};
 
 // Fetches the download list's files whole, one job at a time, on a thread of its own. A job appends to the
 // file from its current length, so the file stays a prefix of the complete one whoever wrote it last (this
@@ -36,8 +44,10 @@ public:
 public slots:
     // Starts a job: the file at path, size media bytes after its header, fetched from the address template
     // of DownloadRules::addressTemplate; id names the job in its reports and is the row removed when the
-    // file is complete.
-    void Start(const QString& urlTemplate, const QString& path, qint64 size, qint64 id);
+    // file is complete. A file whose missing bytes would take the library past the limit is not started (not
+    // even created): the job ends with DownloadRules::LimitReached.
+    void Start(const QString& urlTemplate, const QString& path, qint64 size, qint64 id,
+               const DownloadLimit& limit = {});
     // Aborts the request in flight or ends the wait before the next one; the job then ends with -1.
     void Stop();
 
@@ -49,6 +59,9 @@ signals:
 
 private:
     void Init();
+    // Measures the library (here, off the interface thread) against the limit; sets length and total as the
+    // file stands, for the report.
+    bool passesLimit(const QString& path, const DownloadLimit& limit);
     void Request(int kind, int server, int retry);
     void Read();
     void Finished(int kind, int server, int retry);

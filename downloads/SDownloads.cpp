@@ -2,6 +2,7 @@
 
 #include "app/Service.h"
 #include "downloads/DownloadQueue.h"
+#include "downloads/DownloadRules.h"
 #include "downloads/WDownload.h"
 #include "widgets/BButton.h"
 
@@ -34,6 +35,9 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent), queue(new DownloadQueue
     mainLayout->insertWidget(1, emptyLabel);
     offLabel = notice(tr("Downloads Off."));
     mainLayout->insertWidget(2, offLabel);
+    limitLabel = notice(QString());
+    limitLabel->hide();
+    mainLayout->insertWidget(3, limitLabel);
     // Off until the settings page applies the stored window.
     pauseButton->hide();
 
@@ -119,6 +123,10 @@ void SDownloads::showState()
 {
     const bool on = queue->WindowSet();
     offLabel->setVisible(!on);
+    if (queue->LimitReached())
+        limitLabel->setText(
+            tr("Storage Limit %1.").arg(DownloadRules::storageLimitText(queue->StorageLimit())));
+    limitLabel->setVisible(queue->LimitReached());
     pauseButton->setVisible(on);
     const bool paused = queue->Paused();
     if (queue->InWindow())

@@ -36,6 +36,7 @@ public:
     BButton* HelpButton() const { return helpButton; }
     QLabel* EmptyLabel() const { return emptyLabel; }
     QLabel* OffLabel() const { return offLabel; }
+    QLabel* LimitLabel() const { return limitLabel; }
 
 private:
     void added(const DownloadStore::Row& row);
@@ -51,6 +52,7 @@ private:
     BButton* helpButton;
     QLabel* emptyLabel;
     QLabel* offLabel;
+    QLabel* limitLabel;
     QVBoxLayout* column;
     QList<WDownload*> list;
     // Every row made, those that left the queue too: the last job's row is still named after it went.

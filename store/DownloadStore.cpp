@@ -89,6 +89,18 @@ Found CourseFolder(const QByteArray& lid, const QByteArray& cid, QString& folder
     return Found::Yes;
 }
 
+bool CourseFolders(QStringList& folders)
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT DISTINCT path FROM courses"))) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    while (query.next())
+        folders << query.value(0).toString();
+    return true;
+}
+
 QSqlDatabase OpenConnection(const QString& name)
 {
     if (!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))) return {};

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The downloads table: the files queued for fetching ahead, in the order they were added. Failures other
@@ -34,6 +35,8 @@ enum class Found
 };
 // The storage folder of a course, as the library keeps it.
 Found CourseFolder(const QByteArray& lid, const QByteArray& cid, QString& folder);
+// The storage folder of every course in the library, each named once; false when the query failed.
+bool CourseFolders(QStringList& folders);
 
 // A connection of its own for a worker thread, opened on that thread on the same file as the default one;
 // an invalid one when there is no default database.

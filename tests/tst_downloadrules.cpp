@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 const QByteArray packageId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e901");
 const QByteArray courseId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e902");
@@ -37,6 +39,10 @@ private slots:
     void tillHoursRunToMidnight();
     void sampleRateAutoStoresZero_data();
     void sampleRateAutoStoresZero();
+    void storageLimitIsPassedOnlyByWhatAFileAdds_data();
+    void storageLimitIsPassedOnlyByWhatAFileAdds();
+    void storageLimitsAreWholeGigabytes_data();
+    void storageLimitsAreWholeGigabytes();
 };
 
 void TestDownloadRules::windowFromClock_data()
@@ -226,6 +232,64 @@ void TestDownloadRules::sampleRateAutoStoresZero()
     QFETCH(QString, item);
     QFETCH(int, value);
     QCOMPARE(DownloadRules::sampleRateValue(item), value);
+}
+
+void TestDownloadRules::storageLimitIsPassedOnlyByWhatAFileAdds_data()
+{
+    QTest::addColumn<qint64>("used");
+    QTest::addColumn<qint64>("missing");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("passes");
+    constexpr qint64 gb = 1000000000;
+    QTest::newRow("off, whatever the sizes") << 900 * gb << 900 * gb << qint64(0) << false;
+    QTest::newRow("a negative limit is off") << qint64(10) << qint64(10) << qint64(-1) << false;
+    QTest::newRow("well under") << 1 * gb << 1 * gb << 5 * gb << false;
+    QTest::newRow("reaching it exactly is allowed") << 3 * gb << 2 * gb << 5 * gb << false;
+    QTest::newRow("one byte past it") << 3 * gb << 2 * gb + 1 << 5 * gb << true;
+    QTest::newRow("an empty library and a file larger than the limit")
+        << qint64(0) << 2 * gb << 1 * gb << true;
+    QTest::newRow("a complete file adds nothing, even above the limit")
+        << 7 * gb << qint64(0) << 5 * gb << false;
+    QTest::newRow("above the limit already, any byte passes it") << 7 * gb << qint64(1) << 5 * gb << true;
+    QTest::newRow("sizes near the top of the range do not wrap")
+        << std::numeric_limits<qint64>::max() - 10 << qint64(100) << 100 * gb << true;
+    QTest::newRow("the largest limit") << 100 * gb << 1 * gb << std::numeric_limits<qint64>::max() << false;
+}
+
+void TestDownloadRules::storageLimitIsPassedOnlyByWhatAFileAdds()
+{
+    QFETCH(qint64, used);
+    QFETCH(qint64, missing);
+    QFETCH(qint64, limit);
+    QFETCH(bool, passes);
+    QCOMPARE(DownloadRules::passesStorageLimit(used, missing, limit), passes);
+}
+
+void TestDownloadRules::storageLimitsAreWholeGigabytes_data()
+{
+    QTest::addColumn<int>("gigabytes");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("off") << 0 << qint64(0) << "0 GB";
+    QTest::newRow("a stored negative is off") << -3 << qint64(0) << "0 GB";
+    QTest::newRow("1 GB is 10^9 bytes") << 1 << qint64(1000000000) << "1 GB";
+    QTest::newRow("100 GB") << 100 << qint64(100000000000) << "100 GB";
+    QTest::newRow("the largest stored number does not wrap")
+        << std::numeric_limits<int>::max() << qint64(std::numeric_limits<int>::max()) * 1000000000
+        << QString::number(std::numeric_limits<int>::max()) + " GB";
+}
+
+void TestDownloadRules::storageLimitsAreWholeGigabytes()
+{
+    QFETCH(int, gigabytes);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DownloadRules::storageLimitBytes(gigabytes), bytes);
+    // Without a translation the key's own words show.
+    QCOMPARE(DownloadRules::storageLimitText(bytes), text);
+    QCOMPARE(DownloadRules::storageLimitChoices(), QVector<int>({0, 1, 2, 5, 10, 20, 50, 100}));
+    // A limit set in bytes keeps its fraction.
+    QCOMPARE(DownloadRules::storageLimitText(650000), QStringLiteral("0.00065 GB"));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadRules)

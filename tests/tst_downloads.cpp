@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -88,6 +89,8 @@ private slots:
     void nothingWaitsForTheWorker();
     void heldFileIsSkippedUntilReleased();
     void courseWhoseFilesAreDeletedIsLetGoAndSkipped();
+    void storageLimitStopsTheListBeforeAFileThatWouldPassIt_data();
+    void storageLimitStopsTheListBeforeAFileThatWouldPassIt();
 
 private:
     void addCourse(const QByteArray& cid, const QString& folder);
@@ -478,6 +481,84 @@ void TestDownloads::courseWhoseFilesAreDeletedIsLetGoAndSkipped()
     QFile fetched(file);
     QVERIFY(fetched.open(QIODevice::ReadOnly));
     QCOMPARE(fetched.readAll(), complete(id(11)));
+}
+
+void TestDownloads::storageLimitStopsTheListBeforeAFileThatWouldPassIt_data()
+{
+    QTest::addColumn<qint64>("then");
+    QTest::newRow("the limit raised") << qint64(1000000);
+    QTest::newRow("the limit turned off") << qint64(0);
+}
+
+void TestDownloads::storageLimitStopsTheListBeforeAFileThatWouldPassIt()
+{
+    QFETCH(qint64, then);
+    const QDir folder(storage_->path());
+    const qint64 whole = MediaFile::completeLength(MediaFile::currentKind, mediaLength);
+    // The course's pictures are the library's and count; a file of the user's in the same folder does not.
+    QVERIFY(folder.mkpath(QStringLiteral("data/lesson")));
+    constexpr qint64 pictureBytes = 100000;
+    constexpr qint64 othersBytes = 2000000;
+    for (const auto& [name, length] : {std::pair{QStringLiteral("data/lesson/cover.jpg"), pictureBytes},
+                                       std::pair{QStringLiteral("holiday.mkv"), othersBytes}}) {
+        QFile kept(folder.filePath(name));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QCOMPARE(kept.write(QByteArray(int(length), 'p')), length);
+    }
+    // Room for the pictures and one whole file, not a second one.
+    const qint64 limit = pictureBytes + whole + whole / 2;
+    QVERIFY(!DownloadRules::passesStorageLimit(pictureBytes, whole, limit));
+    QVERIFY(DownloadRules::passesStorageLimit(pictureBytes + whole, whole, limit));
+    WDownload* first = add(id(2), id(11));
+    WDownload* second = add(id(2), id(12));
+    page_->Queue()->Limit(limit);
+    QVERIFY(page_->LimitLabel()->isHidden());
+    openWindow();
+
+    QTRY_VERIFY_WITH_TIMEOUT(page_->Queue()->LimitReached(), jobTimeoutMs);
+    QVERIFY(first->isHidden());
+    QCOMPARE(page_->Entries(), QList<WDownload*>{second});
+    QCOMPARE(page_->Current(), second);
+    QVERIFY(!page_->Queue()->Worker()->busy);
+    // The page says why the list stopped and what to do; it is no failure of the file.
+    QVERIFY(page_->LimitLabel()->isVisibleTo(page_.get()));
+    const QString limitText = DownloadRules::storageLimitText(limit);
+    QCOMPARE(page_->LimitLabel()->text(),
+             QCoreApplication::translate("SDownloads", "Storage Limit %1.").arg(limitText));
+    QVERIFY(page_->LimitLabel()->text().contains(
+        QStringLiteral("The download list stopped: the storage limit of %1 would be passed.")
+            .arg(limitText)));
+    QVERIFY(page_->LimitLabel()->text().contains(
+        QStringLiteral("Raise the limit in Settings or delete files you no longer need.")));
+    QCOMPARE(second->state, -1);
+    QVERIFY(!second->ErrorIcon() || second->ErrorIcon()->isHidden());
+    QVERIFY(!second->Spinner() || second->Spinner()->isHidden());
+    QVERIFY(page_->ResetButton()->isHidden());
+    // Nothing stored changed: the second file was not even made, and the service was asked for the first
+    // file only.
+    QVERIFY(!QFile::exists(folder.filePath(fileName(id(12)))));
+    QCOMPARE(QFileInfo(folder.filePath(fileName(id(11)))).size(), whole);
+    QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("holiday.mkv"))).size(), othersBytes);
+    QCOMPARE(rowCount(), 1);
+    const QString packagePath = QStringLiteral("/") + QString(packageId.toHex());
+    QCOMPARE(standIn_.requests(packagePath).size(), 1);
+    // What would otherwise start the list leaves it stopped.
+    page_->Queue()->Next();
+    page_->PauseButton()->click();
+    page_->PauseButton()->click();
+    QVERIFY(!page_->Queue()->Worker()->busy);
+    QVERIFY(page_->Queue()->LimitReached());
+
+    page_->Queue()->Limit(then);
+    QVERIFY(page_->LimitLabel()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(page_->Entries().isEmpty(), jobTimeoutMs);
+    QVERIFY(!page_->Queue()->LimitReached());
+    QVERIFY(page_->LimitLabel()->isHidden());
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(standIn_.requests(packagePath).size(), 2);
+    QFile fetched(folder.filePath(fileName(id(12))));
+    QVERIFY(fetched.open(QIODevice::ReadOnly));
+    QCOMPARE(fetched.readAll(), complete(id(12)));
 }
 
 QTEST_MAIN(TestDownloads)

@@ -302,6 +302,11 @@
         <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;التنزيل المجدول معطّل.&lt;/b&gt;&lt;/div&gt;
 &lt;div&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل وانتهائه في إعدادات البرنامج.&lt;/div&gt;</translation>
     </message>
+    <message>
+        <source>Storage Limit %1.</source>
+        <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;توقفت قائمة التنزيل: كان تنزيل الملف التالي سيتجاوز حدّ التخزين البالغ %1.&lt;/b&gt;&lt;/div&gt;
+&lt;div&gt;ارفع الحدّ في الإعدادات أو احذف الملفات التي لم تعد بحاجة إليها.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -412,6 +417,10 @@
     <message>
         <source>Dl Warn.</source>
         <translation>يجب أن يبقى البرنامج مفتوحًا خلال هذه الفترة.</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 غيغابايت</translation>
     </message>
     <message>
         <source>Network Settings</source>

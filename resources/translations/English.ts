@@ -286,6 +286,11 @@
         <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;/div&gt;
 &lt;div&gt;To activate the scheduled download, set the start and end time of the download in the program settings.&lt;/div&gt;</translation>
     </message>
+    <message>
+        <source>Storage Limit %1.</source>
+        <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;The download list stopped: the storage limit of %1 would be passed.&lt;/b&gt;&lt;/div&gt;
+&lt;div&gt;Raise the limit in Settings or delete files you no longer need.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -396,6 +401,10 @@
     <message>
         <source>Dl Warn.</source>
         <translation>Application must be open during this period.</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
     </message>
     <message>
         <source>Network Settings</source>

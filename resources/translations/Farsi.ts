@@ -282,6 +282,11 @@
         <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;دریافت زمان‌بندی‌شده غیرفعال است.&lt;/b&gt;&lt;/div&gt;
 &lt;div&gt;برای فعال کردن دریافت زمان‌بندی‌شده، ساعت شروع و پایان دریافت را در تنظیمات برنامه تعیین کنید.&lt;/div&gt;</translation>
     </message>
+    <message>
+        <source>Storage Limit %1.</source>
+        <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;فهرست دریافت متوقف شد: با دریافت فایل بعدی، سقف فضای ذخیره‌سازی %1 رد می‌شد.&lt;/b&gt;&lt;/div&gt;
+&lt;div&gt;سقف را در تنظیمات بالاتر ببرید یا فایل‌هایی را که دیگر لازم ندارید حذف کنید.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -392,6 +397,10 @@
     <message>
         <source>Dl Warn.</source>
         <translation>برنامه باید در این بازه باز باشد.</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 گیگابایت</translation>
     </message>
     <message>
         <source>Network Settings</source>

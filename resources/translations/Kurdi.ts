@@ -286,6 +286,11 @@
         <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;داگرتنی خشتەکراو ناچالاکە.&lt;/b&gt;&lt;/div&gt;
 &lt;div&gt;بۆ چالاککردنی داگرتنی خشتەکراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەدا دیاری بکە.&lt;/div&gt;</translation>
     </message>
+    <message>
+        <source>Storage Limit %1.</source>
+        <translation>&lt;div style="margin-bottom:2px;"&gt;&lt;b&gt;لیستی داگرتن ڕاگیرا: داگرتنی فایلی دواتر سنووری شوێنی هەڵگرتنی %1 تێدەپەڕاند.&lt;/b&gt;&lt;/div&gt;
+&lt;div&gt;سنوورەکە لە ڕێکخستنەکاندا بەرز بکەرەوە یان ئەو فایلانە بسڕەوە کە چیتر پێویستت پێیان نییە.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -396,6 +401,10 @@
     <message>
         <source>Dl Warn.</source>
         <translation>پێویستە بەرنامەکە لەم ماوەیەدا کراوە بێت.</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 گیگابایت</translation>
     </message>
     <message>
         <source>Network Settings</source>

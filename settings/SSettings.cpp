@@ -171,6 +171,8 @@ void SSettings::InitNight(QFormLayout* form)
     tillList->setEnabled(false);
     form->addRow(tr("From"), fromList);
     form->addRow(tr("Till"), tillList);
+    // Before the window opens the list, so its first file is measured against the stored limit too.
+    initStorageLimit(form);
 
     // Item 0 is "Off" in every language; the hours follow from item 1.
     connect(fromList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -194,6 +196,37 @@ void SSettings::InitNight(QFormLayout* form)
     auto* warning = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"));
     warning->setWordWrap(true);
     form->addRow(warning);
+}
+
+void SSettings::initStorageLimit(QFormLayout* form)
+{
+    limitList = comboBox();
+    for (int gigabytes : DownloadRules::storageLimitChoices())
+        limitList->addItem(gigabytes == 0
+                               ? tr("Off")
+                               : DownloadRules::storageLimitText(DownloadRules::storageLimitBytes(gigabytes)),
+                           gigabytes);
+    // A stored limit the list does not offer is shown as it is, in its place by size: the page never shows
+    // another value than the one in force.
+    const int stored = Settings::get().dlcap;
+    if (limitList->findData(stored) < 0) {
+        int at = 0;
+        while (at < limitList->count() && limitList->itemData(at).toInt() < stored)
+            ++at;
+        limitList->insertItem(at, DownloadRules::storageLimitText(DownloadRules::storageLimitBytes(stored)),
+                              stored);
+    }
+    limitList->setCurrentIndex(limitList->findData(stored));
+    downloads->Queue()->Limit(DownloadRules::storageLimitBytes(stored));
+    // Connected after the stored item is set: only the user's choice stores it.
+    connect(limitList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index < 0) return;
+        Settings& settings = Settings::get();
+        settings.dlcap = limitList->itemData(index).toInt();
+        settings.SaveInt(QStringLiteral("dlcap"), settings.dlcap);
+        downloads->Queue()->Limit(DownloadRules::storageLimitBytes(settings.dlcap));
+    });
+    form->addRow(tr("Storage Limit"), limitList);
 }
 
 void SSettings::fromChanged(const QString& text)

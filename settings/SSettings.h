@@ -37,6 +37,8 @@ public:
     QComboBox* Language() const { return language; }
     QComboBox* From() const { return fromList; }
     QComboBox* Till() const { return tillList; }
+    // The download list's storage limit; each item's data is its number of gigabytes, 0 for "Off".
+    QComboBox* StorageLimit() const { return limitList; }
     WSlider* Buffer() const { return buffer; }
     QLabel* BufferLabel() const { return bufferLabel; }
     QButtonGroup* Quality() const { return quality; }
@@ -62,6 +64,7 @@ private:
     QCheckBox* checkBox(QFormLayout* form, const QString& text, const QString& key);
     QComboBox* comboBox();
     void fromChanged(const QString& text);
+    void initStorageLimit(QFormLayout* form);
     void restart();
 
     int nightFrom = -1;
@@ -72,6 +75,7 @@ private:
     QComboBox* language = nullptr;
     QComboBox* fromList = nullptr;
     QComboBox* tillList = nullptr;
+    QComboBox* limitList = nullptr;
     WSlider* buffer = nullptr;
     QLabel* bufferLabel = nullptr;
     QButtonGroup* quality = nullptr;

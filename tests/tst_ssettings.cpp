@@ -80,6 +80,8 @@ private slots:
     void sampleTypeAndDeviceStoreTheirText();
     void languageIsStoredAtOnceAndLaterKeepsRunning();
     void resetDatabaseAsksThenDeletesTheFile();
+    void storageLimitIsStoredAndApplied_data();
+    void storageLimitIsStoredAndApplied();
     void everyControlShowsItsStoredValue_data();
     void everyControlShowsItsStoredValue();
     void wheelOverAControlScrollsThePage();
@@ -395,6 +397,47 @@ void TestSSettings::resetDatabaseAsksThenDeletesTheFile()
     QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
 }
 
+void TestSSettings::storageLimitIsStoredAndApplied_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("after");
+    const QStringList choices{"Off", "1 GB", "2 GB", "5 GB", "10 GB", "20 GB", "50 GB", "100 GB"};
+    QTest::newRow("off by default, 10 GB chosen") << QByteArray() << choices << "10 GB" << QByteArray("10");
+    QTest::newRow("50 GB stored, turned off") << QByteArray("50") << choices << "Off" << QByteArray("0");
+    QStringList withThree = choices;
+    withThree.insert(3, "3 GB");
+    QTest::newRow("a stored limit not offered is shown in its place")
+        << QByteArray("3") << withThree << "3 GB" << QByteArray("3");
+}
+
+void TestSSettings::storageLimitIsStoredAndApplied()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty()) store("dlcap", before);
+    build();
+    QComboBox* list = page_->StorageLimit();
+    QCOMPARE(items(list), offered);
+    const int storedLimit = before.toInt();
+    QCOMPARE(list->currentData().toInt(), storedLimit);
+    // The list runs under the stored limit from the start, before any choice.
+    QCOMPARE(downloads_->Queue()->StorageLimit(), qint64(storedLimit) * 1000000000);
+    list->setCurrentIndex(list->findText(chosen));
+    QCOMPARE(stored("dlcap"), after);
+    QCOMPARE(settings_->dlcap, after.toInt());
+    QCOMPARE(downloads_->Queue()->StorageLimit(), after.toLongLong() * 1000000000);
+    // A page built anew shows what was stored.
+    Settings again;
+    page_.reset();
+    downloads_ = std::make_unique<SDownloads>();
+    page_ = std::make_unique<SSettings>(downloads_.get());
+    QCOMPARE(page_->StorageLimit()->currentText(), chosen);
+}
+
 namespace {
 // What the page's controls show, each as its stored text.
 QMap<QString, QString> shown(SSettings& page)
@@ -403,6 +446,7 @@ QMap<QString, QString> shown(SSettings& page)
     values["plang"] = page.Language()->currentText();
     values["dlfrom"] = page.From()->currentIndex() == 0 ? "-1" : page.From()->currentText();
     values["dltill"] = page.Till()->isEnabled() ? page.Till()->currentText() : "";
+    values["dlcap"] = page.StorageLimit()->currentData().toString();
     values["pcache"] = QString::number(page.Buffer()->value());
     values["vquality"] = QString::number(page.Quality()->checkedId());
     values["adevice"] = page.Device()->currentData().toString();
@@ -432,12 +476,21 @@ void TestSSettings::everyControlShowsItsStoredValue()
     QVERIFY(translation.load(QStringLiteral(":/qm/") + language));
     QCoreApplication::installTranslator(&translation);
     auto restore = qScopeGuard([&translation] { QCoreApplication::removeTranslator(&translation); });
-    QMap<QString, QString> expected{
-        {"plang", language}, {"dlfrom", "-1"},  {"dltill", ""},
-        {"pcache", "2"},     {"vquality", "1"}, {"adevice", "Default Output Device"},
-        {"asample", "Auto"}, {"arate", "Auto"}, {"pcont", "1"},
-        {"ppause", "0"},     {"vlow", "0"},     {"vgpu", "0"},
-        {"amono", "0"},      {"aamp", "0"}};
+    QMap<QString, QString> expected{{"plang", language},
+                                    {"dlfrom", "-1"},
+                                    {"dltill", ""},
+                                    {"dlcap", "0"},
+                                    {"pcache", "2"},
+                                    {"vquality", "1"},
+                                    {"adevice", "Default Output Device"},
+                                    {"asample", "Auto"},
+                                    {"arate", "Auto"},
+                                    {"pcont", "1"},
+                                    {"ppause", "0"},
+                                    {"vlow", "0"},
+                                    {"vgpu", "0"},
+                                    {"amono", "0"},
+                                    {"aamp", "0"}};
     {
         Settings stored;
         stored.plang = language;
@@ -445,6 +498,7 @@ void TestSSettings::everyControlShowsItsStoredValue()
         if (changed) {
             stored.dlfrom = 2;
             stored.dltill = 5;
+            stored.dlcap = 50;
             stored.pcache = 6;
             stored.vquality = 3;
             stored.asample = "Int16";
@@ -452,11 +506,12 @@ void TestSSettings::everyControlShowsItsStoredValue()
             stored.pcont = false;
             stored.ppause = stored.vlow = stored.vgpu = true;
             stored.amono = stored.aamp = 1;
-            for (const char* key : {"dlfrom", "dltill", "pcache", "vquality", "asample", "arate", "pcont",
-                                    "ppause", "vlow", "vgpu", "amono", "aamp"})
+            for (const char* key : {"dlfrom", "dltill", "dlcap", "pcache", "vquality", "asample", "arate",
+                                    "pcont", "ppause", "vlow", "vgpu", "amono", "aamp"})
                 QVERIFY(stored.Store(key));
             expected.insert({{"dlfrom", "2"},
                              {"dltill", "5"},
+                             {"dlcap", "50"},
                              {"pcache", "6"},
                              {"vquality", "3"},
                              {"asample", "Int16"},

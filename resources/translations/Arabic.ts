@@ -419,6 +419,10 @@
         <translation>يجب أن يبقى البرنامج مفتوحًا خلال هذه الفترة.</translation>
     </message>
     <message>
+        <source>Storage Limit</source>
+        <translation>حدّ التخزين</translation>
+    </message>
+    <message>
         <source>%1 GB</source>
         <translation>%1 غيغابايت</translation>
     </message>

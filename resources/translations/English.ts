@@ -403,6 +403,10 @@
         <translation>Application must be open during this period.</translation>
     </message>
     <message>
+        <source>Storage Limit</source>
+        <translation>Storage Limit</translation>
+    </message>
+    <message>
         <source>%1 GB</source>
         <translation>%1 GB</translation>
     </message>

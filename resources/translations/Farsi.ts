@@ -399,6 +399,10 @@
         <translation>برنامه باید در این بازه باز باشد.</translation>
     </message>
     <message>
+        <source>Storage Limit</source>
+        <translation>سقف فضای ذخیره‌سازی</translation>
+    </message>
+    <message>
         <source>%1 GB</source>
         <translation>%1 گیگابایت</translation>
     </message>

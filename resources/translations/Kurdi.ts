@@ -403,6 +403,10 @@
         <translation>پێویستە بەرنامەکە لەم ماوەیەدا کراوە بێت.</translation>
     </message>
     <message>
+        <source>Storage Limit</source>
+        <translation>سنووری شوێنی هەڵگرتن</translation>
+    </message>
+    <message>
         <source>%1 GB</source>
         <translation>%1 گیگابایت</translation>
     </message>

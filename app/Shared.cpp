@@ -23,7 +23,7 @@ void BuildIcons()
         return QIcon(QStringLiteral(":/img/%1.svg").arg(QLatin1String(file)))
             .pixmap(size, size, QIcon::Normal, QIcon::Off);
     };
-    for (const char* kind : {"vid", "aud", "exm", "txt", "dls"})
+    for (const char* kind : {"vid", "aud", "exm", "txt", "dls", "stored"})
         icons.insert(QLatin1String(kind), render(kind, 13));
     QTransform turn;
     turn.rotate(180);

@@ -67,7 +67,8 @@ QString StyleSheet()
     const std::pair<const char*, const char*> parts[] = {
         {"Win {background: #000; border: 0px}WSide {background: ", side},
         {"}#SHead {background: ", accent},
-        {"}#SHead QLabel {color: #FFF; font-size: 17px; font-weight:bold}QToolTip {font-family: qzfont; "
+        {"}#SHead QLabel {color: #FFF; font-size: 17px; font-weight:bold}#SHead #bytes {font-size: 12px; "
+         "font-weight: normal}QToolTip {font-family: qzfont; "
          "font-size: "
          "12px; background: #222; color: #FFF; padding: 2px}QLabel, QPushButton, QCheckBox, QRadioButton "
          "{color: ",
@@ -152,7 +153,7 @@ QString StyleSheet()
          "margin-bottom: 5px; color: ",
          heading},
         {"}#name {font-size: 14px; color: ", heading},
-        {"}#time {font-size: 11px; color: ", text},
+        {"}#time, #stored {font-size: 11px; color: ", text},
         {"}#desc {font-size: 13px; color: ", text},
         {"}#course #name {font-size: 14px; font-weight: bold;}#pub {font-size: 13px; font-weight:bold; "
          "color: ",

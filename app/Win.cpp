@@ -170,6 +170,13 @@ Win::Win() : QFrame(nullptr)
             [this](int aamp) { engine->SetAmplify(aamp); });
     connect(side->SettingsPage(), &SSettings::CacheChanged, this,
             [this](int pcache) { engine->SetCache(pcache); });
+    // The playing lesson's file grows as it streams: its row's share follows, once a second, until whole.
+    storedLook.setInterval(1000);
+    connect(&storedLook, &QTimer::timeout, this, [this] {
+        SCourse* page = side->Contents();
+        page->Restat(current.id);
+        if (!hasCurrent || page->StoredOf(current.id).kind == StoredState::Whole) storedLook.stop();
+    });
     main->installEventFilter(this);
     // Keys reach a focused control before the window: eventFilter decides which of them the window keeps.
     qApp->installEventFilter(this);
@@ -511,7 +518,11 @@ void Win::StopEntry(bool keepView, bool closing)
 {
     PlayPause(0);
     if (!keepView) main->ShowCoursePicture();
-    if (hasCurrent) side->Contents()->Select(QByteArray());
+    if (hasCurrent) {
+        side->Contents()->Select(QByteArray());
+        side->Contents()->Restat(current.id);
+    }
+    storedLook.stop();
     hasCurrent = false;
     // The engine stops also when no media entry is open: closing must end its thread in any case.
     const QByteArray report = playback->Stop(closing);
@@ -928,6 +939,7 @@ void Win::OpenEntry(const CourseEntry& entry)
         RunSettings settings = Settings::get().ForRun();
         settings.vgpu = main->GpuSurface();
         playback->Open(entry, place, settings);
+        storedLook.start();
     } else if (entry.kind == CourseEntry::Text) {
         main->ShowText(entry);
     } else if (entry.kind == CourseEntry::Exam) {
@@ -949,6 +961,7 @@ bool Win::DeleteMediaFiles(const CourseEntry& entry, const std::function<void()>
     const bool playingIt = playback->HasEntry() && entry.id == playback->Entry().id;
     const bool removed = deletions->Delete(
         entry.id, place.folder, playingIt ? playback->Run() : 0, [this, then](const QStringList& failed) {
+            side->Contents()->Reread();
             if (failed.isEmpty()) {
                 if (then) then();
                 return;

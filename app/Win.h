@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPoint>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -155,6 +156,8 @@ private:
     // The open entry as a value: the contents page rebuilds its rows whenever a course opens.
     CourseEntry current;
     bool hasCurrent = false;
+    // Looks at the playing lesson's file while it streams.
+    QTimer storedLook;
     // What "Next lesson" opens after the lesson that ended.
     std::optional<CourseEntry> nextLesson;
     // The exam that gates the entry asked for last; "Go to Exam" opens it.

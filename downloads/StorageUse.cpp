@@ -20,8 +20,14 @@ qint64 mediaBytes(const QString& folder)
     const QFileInfoList files =
         QDir(folder).entryInfoList({QStringLiteral("*.orvo")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : files)
-        if (mediaName.match(file.fileName()).hasMatch()) bytes += file.size();
+        if (isMediaName(file.fileName())) bytes += file.size();
     return bytes;
+}
+} // namespace
+
+bool isMediaName(const QString& fileName)
+{
+    return mediaName.match(fileName).hasMatch();
 }
 
 qint64 picturesBytes(const QString& folder)
@@ -37,7 +43,6 @@ qint64 picturesBytes(const QString& folder)
     }
     return bytes;
 }
-} // namespace
 
 qint64 libraryBytes(const QStringList& courseFolders)
 {

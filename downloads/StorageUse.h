@@ -12,5 +12,9 @@ namespace StorageUse {
 // the library's to count; a folder named twice counts once, links are not followed, a relative or missing
 // folder holds nothing.
 qint64 libraryBytes(const QStringList& courseFolders);
+// The parts of that rule for one folder: whether a file directly in it is one of its media files, and
+// the bytes of its pictures folder.
+bool isMediaName(const QString& fileName);
+qint64 picturesBytes(const QString& courseFolder);
 
 } // namespace StorageUse

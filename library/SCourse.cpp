@@ -4,20 +4,41 @@
 #include "library/CourseDocument.h"
 #include "library/LazyRows.h"
 #include "library/SearchRule.h"
+#include "library/StoredReader.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
 #include "library/WSegment.h"
 #include "library/WText.h"
 #include "store/MetaStore.h"
+#include "store/Settings.h"
 #include "text/TextDirection.h"
 #include "widgets/AccessibleRole.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-SCourse::SCourse(SDownloads* downloadList, QWidget* parent) : WSPane(parent), downloads(downloadList) {}
+SCourse::SCourse(SDownloads* downloadList, QWidget* parent)
+    : WSPane(parent), downloads(downloadList), reader(new StoredReader(this))
+{
+    connect(reader, &StoredReader::Done, this, &SCourse::storedRead);
+    // Under the title, where the back button's width leaves it aligned with the title in either direction.
+    auto* bytesRow = new QWidget;
+    auto* bytesLayout = new QHBoxLayout(bytesRow);
+    bytesLayout->setContentsMargins(0, 0, 0, 0);
+    bytesLayout->setSpacing(0);
+    bytesLayout->addSpacing(33);
+    bytesLabel = new QLabel;
+    bytesLabel->setObjectName(QStringLiteral("bytes"));
+    bytesLayout->addWidget(bytesLabel);
+    bytesLayout->addStretch(1);
+    headerLayout->insertWidget(1, bytesRow);
+    // The head keeps the height of the other pages' heads, so the rows stand where they do there.
+    headerLayout->setContentsMargins(10, 4, 10, 0);
+}
 
 void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray& document,
                    const QJsonObject& record)
@@ -45,6 +66,9 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
     const QSet<QByteArray> finished = MetaStore::Finished();
     for (CourseEntry& entry : contents.entries)
         entry.finished = entry.kind == CourseEntry::Media && finished.contains(entry.id);
+    stored.clear();
+    courseBytes = -1;
+    showBytes();
     pageRows.clear();
     segmentRow.fill(-1, contents.segments.size());
     entryRow.fill(-1, contents.entries.size());
@@ -65,6 +89,7 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
     lazy = new LazyRows(
         Scroll(), layout, kinds, [this](int index) { return newRow(index); }, true);
     layout->addStretch(1);
+    Reread();
     show();
 }
 
@@ -97,8 +122,13 @@ QString SCourse::PicturesFolder() const
 WContent* SCourse::newEntry(const CourseEntry& entry, WSegment* segment)
 {
     switch (entry.kind) {
-    case CourseEntry::Media:
-        return new WMedia(entry, segment, folderPath, this);
+    case CourseEntry::Media: {
+        auto* row = new WMedia(entry, segment, folderPath, this);
+        const CourseEntry* record = contents.Find(entry.id);
+        const int index = record ? int(record - contents.entries.constData()) : -1;
+        if (index >= 0 && index < stored.size()) row->SetStored(stored.at(index));
+        return row;
+    }
     case CourseEntry::Text:
         return new WText(entry, segment, this);
     default:
@@ -154,6 +184,74 @@ void SCourse::Finished(const QByteArray& id)
         entry.finished = true;
         if (WContent* row = Entry(entry.id)) row->SetPassed(true);
     }
+}
+
+StoredFiles::Wanted SCourse::wanted(const CourseEntry& entry) const
+{
+    if (entry.kind != CourseEntry::Media) return {};
+    const int variant = entry.Variant(Settings::get().vlow);
+    return {entry.FileName(variant), entry.sizes[variant]};
+}
+
+WContent* SCourse::madeEntry(int index) const
+{
+    QWidget* row = lazy ? lazy->Built(entryRow.value(index, -1)) : nullptr;
+    if (auto* segment = qobject_cast<WSegment*>(row)) {
+        for (WContent* entry : segment->Entries())
+            if (entry->entry.id == contents.entries.at(index).id) return entry;
+        return nullptr;
+    }
+    return qobject_cast<WContent*>(row);
+}
+
+void SCourse::storedRead(const StoredFiles::Found& found)
+{
+    if (found.states.size() != contents.entries.size()) return;
+    stored = found.states;
+    courseBytes = found.folderBytes;
+    for (int i = 0; i < stored.size(); ++i)
+        if (WContent* row = contents.entries.at(i).kind == CourseEntry::Media ? madeEntry(i) : nullptr)
+            row->SetStored(stored.at(i));
+    showBytes();
+    emit StoredRead();
+}
+
+StoredState SCourse::StoredOf(const QByteArray& id) const
+{
+    const CourseEntry* entry = contents.Find(id);
+    return entry ? stored.value(int(entry - contents.entries.constData())) : StoredState();
+}
+
+void SCourse::Reread()
+{
+    if (!lazy) return;
+    QVector<StoredFiles::Wanted> files;
+    files.reserve(contents.entries.size());
+    for (const CourseEntry& entry : contents.entries)
+        files.append(wanted(entry));
+    reader->Read(folderPath, files);
+}
+
+void SCourse::Restat(const QByteArray& id)
+{
+    const CourseEntry* entry = contents.Find(id);
+    // Before the folder's read answers, that answer will tell.
+    if (!entry || entry->kind != CourseEntry::Media || stored.isEmpty()) return;
+    const int index = int(entry - contents.entries.constData());
+    const StoredState now = StoredFiles::ReadOne(folderPath, wanted(*entry));
+    // The other variant's file is not looked at: the course's bytes follow the shown file only.
+    courseBytes = std::max<qint64>(courseBytes + now.length - stored.at(index).length, 0);
+    stored[index] = now;
+    if (WContent* row = madeEntry(index)) row->SetStored(now);
+    showBytes();
+}
+
+void SCourse::showBytes()
+{
+    bytesLabel->setVisible(courseBytes >= 0);
+    if (courseBytes >= 0)
+        bytesLabel->setText(tr("Course Bytes %1")
+                                .arg(QLocale().formattedDataSize(courseBytes, 1, QLocale::DataSizeSIFormat)));
 }
 
 void SCourse::Record(const QJsonObject& userRecord)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/CourseContents.h"
+#include "library/StoredFiles.h"
 #include "library/WSPane.h"
 
 #include <QDir>
@@ -8,8 +9,10 @@
 #include <QJsonObject>
 
 class LazyRows;
+class QLabel;
 class QVBoxLayout;
 class SDownloads;
+class StoredReader;
 class WContent;
 class WSegment;
 
@@ -37,6 +40,18 @@ public:
     void Record(const QJsonObject& userRecord);
     // The lesson played to its end: its row takes the check mark.
     void Finished(const QByteArray& id);
+    // The entry's file may have changed on disk (fetched, deleted): its mark and the course's bytes are
+    // looked at again, for this one file.
+    void Restat(const QByteArray& id);
+    // Every file again, off the interface thread (after files were deleted or a fetch ended).
+    void Reread();
+    // What of each entry's file is on disk (in the order of Contents().entries; None for entries without
+    // a file), once the folder has been read; empty until then.
+    const QVector<StoredState>& Stored() const { return stored; }
+    StoredState StoredOf(const QByteArray& id) const;
+    // The bytes the course's folder takes, or -1 until it has been read.
+    qint64 CourseBytes() const { return courseBytes; }
+    QLabel* BytesLabel() const { return bytesLabel; }
 
     // The content widget holding the segments and top-level entries built so far, and its layout.
     QWidget* Rows() const { return rows; }
@@ -47,6 +62,8 @@ public:
     SDownloads* downloads;
 
 signals:
+    // The course's folder has been read: the marks and the bytes show.
+    void StoredRead();
     // What the page asks of the window, which decides whether the entry may open.
     void EntryClicked(const CourseEntry& entry);
     // After the user confirmed: remove both variants of the entry's file.
@@ -58,6 +75,11 @@ private:
     QWidget* newRow(int index);
     WContent* newEntry(const CourseEntry& entry, WSegment* segment);
     bool matches(const CourseContents::Row& row, const QString& text) const;
+    StoredFiles::Wanted wanted(const CourseEntry& entry) const;
+    void storedRead(const StoredFiles::Found& found);
+    // The entry's row if it has been made; never makes one.
+    WContent* madeEntry(int index) const;
+    void showBytes();
 
     QWidget* rows = nullptr;
     QVBoxLayout* layout = nullptr;
@@ -71,4 +93,8 @@ private:
     QVector<QVector<int>> segmentEntries;
     QString query;
     LazyRows* lazy = nullptr;
+    StoredReader* reader;
+    QVector<StoredState> stored;
+    qint64 courseBytes = -1;
+    QLabel* bytesLabel;
 };

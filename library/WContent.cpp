@@ -72,6 +72,13 @@ void WContent::BuildRow()
         rowLayout->addWidget(passedLabel);
         showPassed();
     }
+    if (entry.kind == CourseEntry::Media) {
+        storedLabel = new QLabel;
+        storedLabel->setObjectName(QStringLiteral("stored"));
+        storedLabel->setContentsMargins(4, 3, 4, 0);
+        rowLayout->addWidget(storedLabel);
+        showStored();
+    }
     const QString time = durationText(entry.duration);
     if (!time.isEmpty()) {
         auto* timeLabel = new QLabel(time);
@@ -120,7 +127,7 @@ void WContent::SetSelected(bool select)
     selected = select;
     BuildRow();
     setStyleSheet(selected ? QStringLiteral("WContent {background: %1} #name {font-weight: bold} "
-                                            "#desc, #time, #name {color: %2}")
+                                            "#desc, #time, #stored, #name {color: %2}")
                                  .arg(QLatin1String(Profile::AccentColor), QLatin1String(Profile::TextColor))
                            : QString());
     if (descLabel) descLabel->setVisible(selected);
@@ -136,6 +143,39 @@ void WContent::SetPassed(bool value)
 {
     passed = value;
     showPassed();
+}
+
+void WContent::SetStored(const StoredState& state)
+{
+    stored = state;
+    storedKnown = true;
+    setAccessibleDescription(StoredText(state));
+    showStored();
+}
+
+QString WContent::StoredText(const StoredState& state)
+{
+    switch (state.kind) {
+    case StoredState::Whole:
+        return tr("Stored Whole");
+    case StoredState::Part:
+        return tr("Stored Part %1").arg(state.percent);
+    case StoredState::None:
+        break;
+    }
+    return tr("Not Stored");
+}
+
+void WContent::showStored()
+{
+    if (!storedLabel) return;
+    storedLabel->setVisible(storedKnown && stored.kind != StoredState::None);
+    storedLabel->setToolTip(StoredText(stored));
+    if (stored.kind == StoredState::Whole) {
+        storedLabel->setPixmap(Shared::Icons().value(QStringLiteral("stored")));
+    } else {
+        storedLabel->setText(QString::number(stored.percent) + QLatin1Char('%'));
+    }
 }
 
 void WContent::showPassed()

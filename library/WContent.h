@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/CourseContents.h"
+#include "library/StoredFiles.h"
 #include "library/WSearch.h"
 
 class QLabel;
@@ -21,6 +22,11 @@ public:
     void SetSelected(bool selected);
     // A passed exam's row carries a check mark, and so does a lesson played to its end.
     void SetPassed(bool passed);
+    // A lesson's row marks what of its file is on this computer: whole, its share, or nothing.
+    void SetStored(const StoredState& state);
+    const StoredState& Stored() const { return stored; }
+    // The mark's words, also what a screen reader says of the row.
+    static QString StoredText(const StoredState& state);
 
     // Builds the row's labels if they are not there yet. Entries of a closed segment wait for the
     // segment's first opening, so a large course shows its page without laying out every row.
@@ -45,7 +51,12 @@ protected:
 private:
     void showPassed();
 
+    void showStored();
+
     bool rowBuilt = false;
     bool passed = false;
     QLabel* passedLabel = nullptr;
+    StoredState stored;
+    bool storedKnown = false; // the folder has been read
+    QLabel* storedLabel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "library/WSide.h"
 
+#include "downloads/DownloadQueue.h"
 #include "downloads/SDownloads.h"
 #include "library/CourseLibrary.h"
 #include "library/CoursePackage.h"
@@ -66,6 +67,17 @@ void WSide::Init()
     connect(downloads->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
     courses->SetDownloads(downloads->Queue());
     connect(settings->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
+
+    // The contents page's marks follow the download list's fetching.
+    DownloadQueue* queue = downloads->Queue();
+    const auto restat = [queue, page = contents](qint64 id) {
+        for (const DownloadQueue::Item& item : queue->Items())
+            if (item.row.id == id) page->Restat(item.row.mid);
+    };
+    connect(queue, &DownloadQueue::Progress, contents, [restat](qint64 id, double) { restat(id); });
+    connect(queue, &DownloadQueue::Stopped, contents, [restat](qint64 id, int, int) { restat(id); });
+    // A finished file has left the list by then: the folder is read again.
+    connect(queue, &DownloadQueue::Removed, contents, &SCourse::Reread);
 }
 
 void WSide::showPage(QWidget* page)

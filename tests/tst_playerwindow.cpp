@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "app/Win.h"
+#include "downloads/StorageUse.h"
 #include "engine/Decoder.h"
 #include "engine/RunId.h"
 #include "exam/BLoad.h"
@@ -143,6 +144,7 @@ private slots:
     void errorOfAnEarlierRunIsDropped();
     void retryReopensTheLesson();
     void redownloadFetchesTheFileAgain();
+    void rowsShowWhatIsStoredAndFollowTheStreaming();
     void clickingTheOpenEntryDoesNothing();
     void lessonThatEndsKeepsItsLastPictureAndShowsThePanel();
     void lessonPlayedToItsEndOffersReplayAndTheNextLesson();
@@ -489,6 +491,54 @@ void TestPlayerWindow::redownloadFetchesTheFileAgain()
     const QString first = downloads.at(0).toObject().value(QStringLiteral("query_string")).toString();
     QVERIFY2(first.contains(QLatin1String("bytes=0")), qPrintable(first));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() == 184 + streamedSize, 20000);
+}
+
+// Each lesson's row tells what of its file is on this computer, and the course's head what the course takes;
+// the streamed lesson's row follows its file as it is fetched.
+void TestPlayerWindow::rowsShowWhatIsStoredAndFollowTheStreaming()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/qm/English")));
+    QCoreApplication::installTranslator(&english);
+    auto restore = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+    // Slow enough that the streamed lesson is seen in part.
+    QVERIFY(service->configure({{"refresh_crs", "never"}, {"dl_rate", 150000}}));
+    QVERIFY(openWindow());
+    SCourse* page = win->Side()->Contents();
+    QTRY_VERIFY(!page->Stored().isEmpty());
+    WContent* video = page->Entry(videoId);
+    WContent* streamed = page->Entry(streamedId);
+    QVERIFY(video && streamed);
+    QCOMPARE(video->Stored().kind, StoredState::Whole);
+    QCOMPARE(page->Entry(audioId)->Stored().kind, StoredState::Whole);
+    QCOMPARE(streamed->Stored().kind, StoredState::None);
+    QCOMPARE(video->accessibleDescription(), QStringLiteral("Stored on this computer"));
+    QCOMPARE(streamed->accessibleDescription(), QStringLiteral("Not stored on this computer"));
+    auto* mark = streamed->findChild<QLabel*>(QStringLiteral("stored"));
+    QVERIFY(mark && !mark->isVisibleTo(streamed));
+    QVERIFY(video->findChild<QLabel*>(QStringLiteral("stored"))->isVisibleTo(video));
+    QCOMPARE(page->CourseBytes(), StorageUse::libraryBytes({courseFolder}));
+    QVERIFY(page->BytesLabel()->isVisibleTo(page));
+    QVERIFY(page->BytesLabel()->text().endsWith(QLatin1String(" on this computer")));
+
+    // Opened by a click on its row: its share grows on the row while it streams.
+    QTest::mouseClick(streamed, Qt::LeftButton, {}, QPoint(20, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(streamed->Stored().kind == StoredState::Part && streamed->Stored().percent > 0,
+                             20000);
+    const int share = streamed->Stored().percent;
+    QVERIFY(mark->isVisibleTo(streamed));
+    QCOMPARE(mark->text(), QString::number(share) + QLatin1Char('%'));
+    QCOMPARE(streamed->accessibleDescription(), QStringLiteral("Stored in part: %1%").arg(share));
+    QTRY_VERIFY_WITH_TIMEOUT(streamed->Stored().percent > share, 20000);
+    QVERIFY(service->configure({{"refresh_crs", "never"}}));
+    const QString file = courseFolder + QStringLiteral("/") + QString::fromLatin1(streamedId.toHex()) +
+                         QStringLiteral(".orvo");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() == 184 + streamedSize, 30000);
+    // Whole once the window looks again (at the latest when the lesson is closed).
+    win->StopEntry(false, false);
+    QCOMPARE(streamed->Stored().kind, StoredState::Whole);
+    QVERIFY(!mark->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(page->CourseBytes(), StorageUse::libraryBytes({courseFolder}));
 }
 
 void TestPlayerWindow::lessonThatEndsKeepsItsLastPictureAndShowsThePanel()

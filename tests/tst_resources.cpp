@@ -29,7 +29,7 @@ const char* const kIcons[] = {"play",      "pause", "play_on", "pause_on", "volu
                               "side_on_v", "pin",   "pin_on",  "min",      "max",      "norm",    "full",
                               "close",     "a1l",   "a1r",     "search",   "download", "setting", "help",
                               "refresh",   "error", "errory",  "arrow",    "arrow_b",  "grip",    "vid",
-                              "aud",       "exm",   "txt",     "dls",      "add"};
+                              "aud",       "exm",   "txt",     "dls",      "add",      "subs",    "stored"};
 
 const char* const kLanguages[] = {"English", "Farsi", "Arabic", "Kurdi"};
 

@@ -20,6 +20,8 @@ fi
 for package in "$demo/root/packages/"*.velmora; do
     "${BUILD_DIR:-$top/build}/tools/velmora-add" "$package" "$demo/library" >/dev/null
 done
+# "Counting" stored in part, as an interrupted fetch leaves it: it plays from disk, then fetches the rest.
+/usr/bin/python3 "$top/tools/store-part.py" "$XDG_DATA_HOME/Velmora/qz5.db" "$demo/root" be0de18d5743708c849ac0a9 0.4
 /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$demo/root" --log "$demo/requests.log" >"$demo/port" &
 service=$!
 # shellcheck source=tools/sound.sh

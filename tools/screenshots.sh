@@ -17,6 +17,8 @@ for lang in English Farsi; do
     /usr/bin/python3 -c "import sqlite3,sys; d=sqlite3.connect(sys.argv[1]); \
 d.execute(\"REPLACE INTO configs (key, val) VALUES ('plang', ?)\", (sys.argv[2].encode(),)); d.commit()" \
         "$XDG_DATA_HOME/Velmora/qz5.db" "$lang"
+    /usr/bin/python3 "$top/tools/store-part.py" "$XDG_DATA_HOME/Velmora/qz5.db" "$top/.demo/root" \
+        be0de18d5743708c849ac0a9 0.4
     /usr/bin/python3 "$top/service/standin.py" --port 0 --root "$top/.demo/root" >"$work/port" &
     service=$!
     for _ in $(seq 50); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done

@@ -798,4 +798,26 @@
         <translation>هذه الدورات موجودة في مكتبتك مسبقًا وتُركت كما هي:&lt;br&gt;%1</translation>
     </message>
 </context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Stored Whole</source>
+        <translation>محفوظ على هذا الحاسوب</translation>
+    </message>
+    <message>
+        <source>Stored Part %1</source>
+        <translation>محفوظ جزئيًا: %1%</translation>
+    </message>
+    <message>
+        <source>Not Stored</source>
+        <translation>غير محفوظ على هذا الحاسوب</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Course Bytes %1</source>
+        <translation>%1 على هذا الحاسوب</translation>
+    </message>
+</context>
 </TS>

@@ -782,4 +782,26 @@
         <translation>These courses are already in your library and were left as they are:&lt;br&gt;%1</translation>
     </message>
 </context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Stored Whole</source>
+        <translation>Stored on this computer</translation>
+    </message>
+    <message>
+        <source>Stored Part %1</source>
+        <translation>Stored in part: %1%</translation>
+    </message>
+    <message>
+        <source>Not Stored</source>
+        <translation>Not stored on this computer</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Course Bytes %1</source>
+        <translation>%1 on this computer</translation>
+    </message>
+</context>
 </TS>

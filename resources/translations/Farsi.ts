@@ -778,4 +778,26 @@
         <translation>این دوره‌ها از قبل در کتابخانه شما هستند و بدون تغییر ماندند:&lt;br&gt;%1</translation>
     </message>
 </context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Stored Whole</source>
+        <translation>روی این رایانه ذخیره شده</translation>
+    </message>
+    <message>
+        <source>Stored Part %1</source>
+        <translation>بخشی ذخیره شده: %1%</translation>
+    </message>
+    <message>
+        <source>Not Stored</source>
+        <translation>روی این رایانه ذخیره نشده</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Course Bytes %1</source>
+        <translation>%1 روی این رایانه</translation>
+    </message>
+</context>
 </TS>

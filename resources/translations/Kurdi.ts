@@ -782,4 +782,26 @@
         <translation>ئەم خولانە پێشتر لە کتێبخانەکەتدا هەن و وەک خۆیان هێڵدرانەوە:&lt;br&gt;%1</translation>
     </message>
 </context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Stored Whole</source>
+        <translation>لەسەر ئەم کۆمپیوتەرە پاشەکەوت کراوە</translation>
+    </message>
+    <message>
+        <source>Stored Part %1</source>
+        <translation>بەشێکی پاشەکەوت کراوە: %1%</translation>
+    </message>
+    <message>
+        <source>Not Stored</source>
+        <translation>لەسەر ئەم کۆمپیوتەرە پاشەکەوت نەکراوە</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Course Bytes %1</source>
+        <translation>%1 لەسەر ئەم کۆمپیوتەرە</translation>
+    </message>
+</context>
 </TS>

@@ -1,7 +1,9 @@
 #include "library/CourseLibrary.h"
 
+#include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 #include "library/CoursePackage.h"
+#include "library/StoredFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +89,25 @@ Deleted DeleteCourseFiles(const QByteArray& lid, const QByteArray& cid, const QS
     // Without the contents the media files are unknown: deleting the pictures alone would look like success.
     if (!CourseStore::Contents(lid, cid, contents)) return Deleted::StoreFailed;
     return DeleteFiles(folder, CourseDocument::parseArray(contents)) ? Deleted::Yes : Deleted::FilesFailed;
+}
+
+bool MissingFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder, bool preferLow,
+                  QVector<DownloadStore::Row>& rows)
+{
+    rows.clear();
+    QByteArray document;
+    if (!CourseStore::Contents(lid, cid, document)) return false;
+    const CourseContents contents =
+        CourseContents::Read(CourseDocument::parseArray(document), QJsonObject(), folder);
+    // Entries stand in the order the contents page lists them.
+    for (const CourseEntry& entry : contents.entries) {
+        if (entry.kind != CourseEntry::Media) continue;
+        const int variant = entry.Variant(preferLow);
+        const StoredFiles::Wanted file{entry.FileName(variant), entry.sizes[variant]};
+        if (file.name.isEmpty() || StoredFiles::ReadOne(folder, file).kind == StoredState::Whole) continue;
+        rows.append({0, lid, cid, entry.id, variant, file.mediaSize, entry.title});
+    }
+    return true;
 }
 
 bool RemoveCourse(const QByteArray& lid, const QByteArray& cid)

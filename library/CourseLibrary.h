@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CourseStore.h"
+#include "store/DownloadStore.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -47,6 +48,11 @@ enum class Deleted
 };
 // Deletes the course's own files (DeleteFiles) as its stored contents document names them.
 Deleted DeleteCourseFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder);
+// The download list's rows for each lesson of the course whose file (of the variant preferLow chooses) is
+// not whole on disk, in contents order. False when the contents cannot be read; empty rows when they are
+// not fetched yet (the course never opened) or every file is whole.
+bool MissingFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder, bool preferLow,
+                  QVector<DownloadStore::Row>& rows);
 // Removes the course's row; its files stay.
 bool RemoveCourse(const QByteArray& lid, const QByteArray& cid);
 // Stores a new storage folder for the course.

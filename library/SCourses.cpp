@@ -68,6 +68,7 @@ WCourse* SCourses::newCourse(int index)
     auto* course = new WCourse(stored.at(index));
     connect(course, &WCourse::Open, this, &SCourses::Open);
     course->SetDownloads(downloads);
+    connect(course, &WCourse::DownloadsAdded, this, &SCourses::ShowDownloads);
     connect(course, &WCourse::Removed, this,
             [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });
     // In the list before it is shown or hidden: shown without a parent it would become a window of its own.

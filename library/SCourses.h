@@ -39,6 +39,8 @@ signals:
     void Open(const QByteArray& lid, const QByteArray& cid);
     // A course was removed; the list wants rebuilding once the removing entry's handler has returned.
     void Changed();
+    // Lessons of a course were added to the download list.
+    void ShowDownloads();
 
 private:
     WCourse* newCourse(int index);

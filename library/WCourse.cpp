@@ -27,7 +27,7 @@
 WCourse::WCourse(const CourseStore::Row& row) : lid(row.lid), cid(row.cid), path(row.path)
 {
     const QJsonObject info = CourseDocument::parseObject(row.info);
-    const QString title = CourseDocument::courseName(info);
+    title = CourseDocument::courseName(info);
     const QString desc = CourseDocument::readString(info.value(QLatin1String("desc")));
     name = SearchRule::Copy(title);
     description = SearchRule::Copy(desc);
@@ -86,6 +86,7 @@ QMenu* WCourse::NewMenu()
                                                                  QFileDialog::ShowDirsOnly);
         if (!folder.isEmpty()) ChangeLocation(folder);
     });
+    if (downloads) add(tr("Download Course"), [this] { DownloadCourse(); });
     add(tr("Delete Files"), [this] {
         confirm(tr("Delete Files"), tr("Delete %1 Files?").arg(TextDirection::isolated(name).toHtmlEscaped()),
                 &WCourse::DeleteFiles);
@@ -151,6 +152,27 @@ void WCourse::DeleteFiles()
         downloads->HoldCourse(lid, cid, downloads, remove);
     else
         remove();
+}
+
+void WCourse::DownloadCourse()
+{
+    QVector<DownloadStore::Row> rows;
+    if (!downloads || !CourseLibrary::MissingFiles(lid, cid, path, Settings::get().vlow, rows)) return;
+    if (rows.isEmpty()) {
+        auto* dialog = new WDialog(window());
+        dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+        // A course never opened has no contents yet; otherwise every lesson is stored.
+        QByteArray document;
+        const bool known = CourseStore::Contents(lid, cid, document) && !document.isEmpty();
+        dialog->Message(known
+                            ? tr("Course Stored %1.").arg(TextDirection::isolated(title).toHtmlEscaped())
+                            : tr("Course Not Opened %1.").arg(TextDirection::isolated(title).toHtmlEscaped()),
+                        true);
+        return;
+    }
+    for (const DownloadStore::Row& row : rows)
+        downloads->Add(row);
+    emit DownloadsAdded();
 }
 
 void WCourse::DeleteCourse()

@@ -33,11 +33,14 @@ public:
     void ChangeLocation(const QString& folder);
     void DeleteFiles();
     void DeleteCourse();
+    // Adds every lesson not yet whole on disk to the download list.
+    void DownloadCourse();
 
     QLabel* NameLabel() const { return nameLabel; }
     QLabel* DescriptionLabel() const { return descLabel; }
     const QString& Path() const { return path; }
 
+    QString title;       // "name" as the publisher wrote it
     QString name;        // lower-cased search copy of "name"
     QString description; // lower-cased search copy of "desc", markup included
     QByteArray lid;
@@ -47,6 +50,8 @@ signals:
     void Open(const QByteArray& lid, const QByteArray& cid);
     // The row is gone; the list is out of date.
     void Removed();
+    // Lessons of the course were added to the download list: it is shown.
+    void DownloadsAdded();
 
 protected:
     bool event(QEvent* event) override;

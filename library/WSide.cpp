@@ -66,6 +66,7 @@ void WSide::Init()
     connect(welcome->SettingsButton(), &QPushButton::clicked, this, [this] { showPage(settings); });
     connect(downloads->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
     courses->SetDownloads(downloads->Queue());
+    connect(courses, &SCourses::ShowDownloads, this, [this] { showPage(downloads); });
     connect(settings->Back(), &QPushButton::clicked, this, &WSide::ShowCourses);
 
     // The contents page's marks follow the download list's fetching.

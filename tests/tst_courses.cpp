@@ -176,6 +176,7 @@ private slots:
     void storageLocationFallsBackToCopyDialog();
     void changeStorageLocation();
     void deleteFilesRemovesOnlyOurs();
+    void downloadCourseQueuesEveryLessonNotWhole();
     void deleteFilesRemovesTheFolderWhenEmpty();
     void cancelKeepsEverything();
     void deleteCourseKeepsFilesAndReloads();
@@ -471,6 +472,100 @@ void TestCourses::changeStorageLocation()
     QCOMPARE(course->Path(), fresh);
 }
 
+void TestCourses::downloadCourseQueuesEveryLessonNotWhole()
+{
+    const QString folder = QDir(files->path()).filePath("course");
+    const auto media = [](const char* id, const char* name, qint64 size, qint64 low = 0) {
+        return QJsonObject{{"_id", id},
+                           {"type", "vid"},
+                           {"stat", 1},
+                           {"name", name},
+                           {"size", QJsonArray{size, low}},
+                           {"cdn", QJsonArray{1, 1}}};
+    };
+    const QJsonArray contents{
+        QJsonObject{{"_id", "5e0000000000000000000000"}, {"type", "seg"}, {"stat", 1}, {"name", "Part"}},
+        media("0000000000000000000000a1", "Whole", 100),
+        media("0000000000000000000000a2", "Half", 100),
+        QJsonObject{{"_id", "0000000000000000000000a3"}, {"type", "txt"}, {"stat", 1}, {"name", "Read"}},
+        media("0000000000000000000000a4", "Missing", 300, 30),
+        media("0000000000000000000000a5", "Foreign", 100)};
+    insertCourse(lidA, courseId(1), info("Offline"), folder, QVariant(), contents);
+    insertCourse(lidA, courseId(2), info("Never Opened"), folder);
+    QSqlQuery unfetched;
+    QVERIFY(unfetched.exec("UPDATE courses SET data = NULL WHERE cid = x'" + courseId(2).toHex() + "'"));
+    const auto stored = [&folder](const char* id, int kind, int length) {
+        QByteArray bytes(length, 'x');
+        bytes[0] = char(kind);
+        touch(folder + "/" + id + ".orvo", bytes);
+    };
+    stored("0000000000000000000000a1", 3, 184 + 100);
+    stored("0000000000000000000000a2", 3, 184 + 50);
+    // As long as a whole file, but a kind this program does not know: fetched again.
+    stored("0000000000000000000000a5", 9, 184 + 100);
+
+    SCourses page(nullptr);
+    QVERIFY(page.Load());
+    DownloadQueue downloads;
+    page.SetDownloads(&downloads);
+    QSignalSpy shown(&page, &SCourses::ShowDownloads);
+    WCourse* offline = nullptr;
+    WCourse* unopened = nullptr;
+    for (WCourse* course : page.Courses())
+        (course->cid == courseId(1) ? offline : unopened) = course;
+    QVERIFY(offline && unopened);
+    QVERIFY(menuTexts(offline->NewMenu()).contains("Download Course"));
+    trigger(offline->NewMenu(), "Download Course");
+    QVERIFY(Dialogs::Open().isEmpty());
+    QCOMPARE(shown.size(), 1);
+    QStringList queued;
+    for (const DownloadQueue::Item& item : downloads.Items())
+        queued << item.row.name + "/" + QString::number(item.row.low) + "/" + QString::number(item.row.size);
+    QCOMPARE(queued, QStringList({"Half/0/100", "Missing/0/300", "Foreign/0/100"}));
+    // Chosen again: what is queued already stays as it is.
+    trigger(offline->NewMenu(), "Download Course");
+    QCOMPARE(downloads.Items().size(), 3);
+    // Nothing stored was touched.
+    QCOMPARE(QFileInfo(folder + "/0000000000000000000000a1.orvo").size(), 184 + 100);
+    QCOMPARE(QFileInfo(folder + "/0000000000000000000000a2.orvo").size(), 184 + 50);
+
+    // The light files when the settings prefer them, for lessons that offer one.
+    settings->vlow = true;
+    for (const DownloadQueue::Item& item : QVector<DownloadQueue::Item>(downloads.Items()))
+        downloads.Remove(item.row.id);
+    QCOMPARE(downloads.Items().size(), 0);
+    trigger(offline->NewMenu(), "Download Course");
+    QStringList light;
+    for (const DownloadQueue::Item& item : downloads.Items())
+        light << item.row.name + "/" + QString::number(item.row.low) + "/" + QString::number(item.row.size);
+    QCOMPARE(light, QStringList({"Half/0/100", "Missing/1/30", "Foreign/0/100"}));
+    settings->vlow = false;
+
+    // A course never opened has no known lessons: it says what to do and queues nothing.
+    const int count = downloads.Items().size();
+    const int shownBefore = shown.size();
+    trigger(unopened->NewMenu(), "Download Course");
+    QCOMPARE(downloads.Items().size(), count);
+    QCOMPARE(shown.size(), shownBefore);
+    const QString said = Dialogs::Text(Dialogs::Open().value(0));
+    QVERIFY2(said.contains("Never Opened") && said.contains("once, so its lessons are known"),
+             qPrintable(said));
+    Dialogs::CloseAll();
+
+    // Everything whole: said, nothing queued.
+    for (const char* id : {"0000000000000000000000a2", "0000000000000000000000a5"})
+        stored(id, 3, 184 + 100);
+    stored("0000000000000000000000a4", 3, 184 + 300);
+    for (const DownloadQueue::Item& item : QVector<DownloadQueue::Item>(downloads.Items()))
+        downloads.Remove(item.row.id);
+    settings->vlow = false;
+    trigger(offline->NewMenu(), "Download Course");
+    QCOMPARE(downloads.Items().size(), 0);
+    QCOMPARE(shown.size(), shownBefore);
+    const QString all = Dialogs::Text(Dialogs::Open().value(0));
+    QVERIFY2(all.contains("Offline") && all.contains("is already on this computer"), qPrintable(all));
+}
+
 void TestCourses::deleteFilesRemovesOnlyOurs()
 {
     // The user chose a folder that holds other things too.
@@ -501,7 +596,7 @@ void TestCourses::deleteFilesRemovesOnlyOurs()
                 QCOMPARE(cid, courseId(1));
                 existedWhenTold << busy << QFile::exists(folder + "/" + lesson + ".orvo");
             });
-    page.Courses().value(0)->NewMenu()->actions().at(4)->trigger();
+    trigger(page.Courses().value(0)->NewMenu(), "Delete Files");
     QPushButton* confirm = Dialogs::Button(Dialogs::Open().value(0), "Delete Files");
     QVERIFY(confirm);
     confirm->click();

@@ -4,12 +4,14 @@
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "app/WinInput.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/SDownloads.h"
 #include "engine/Decoder.h"
 #include "library/CourseContents.h"
 #include "library/CoursePlace.h"
 #include "library/SCourses.h"
 #include "library/SWelcome.h"
+#include "library/WCourse.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WFoot.h"
@@ -43,6 +45,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -1041,6 +1044,24 @@ void TestWin::libraryButtonsShowTheDownloadListAndTheSettings()
     QVERIFY(side->SettingsPage()->isHidden());
     // The stored window (off by default) was applied when the settings page was built.
     QVERIFY(side->Downloads()->OffLabel()->isVisibleTo(side->Downloads()));
+
+    // A course's "Download Course" queues its lessons and shows the list they went to.
+    QTemporaryDir folder;
+    QSqlQuery contents;
+    contents.prepare(QStringLiteral("UPDATE courses SET data = ?, path = ?"));
+    contents.addBindValue(QByteArrayLiteral(
+        R"([{"_id": "0000000000000000000000c1", "type": "vid", "stat": 1, "name": "One", "size": [10, 0],)"
+        R"( "cdn": [1, 0]}])"));
+    contents.addBindValue(folder.path());
+    QVERIFY(contents.exec());
+    side->ShowCourses();
+    QMenu* menu = side->Courses()->Courses().value(0)->NewMenu();
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("Download Course")) action->trigger();
+    QVERIFY(side->Downloads()->isVisible());
+    QVERIFY(side->Courses()->isHidden());
+    QCOMPARE(side->Downloads()->Queue()->Items().size(), 1);
+    QCOMPARE(side->Downloads()->Queue()->Items().at(0).row.name, QStringLiteral("One"));
 }
 
 #include "tst_win.moc"

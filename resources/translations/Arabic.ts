@@ -557,6 +557,18 @@
         <source>Delete Failed.</source>
         <translation>تعذّر حذف الملفات:</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>تنزيل الدورة كاملة</translation>
+    </message>
+    <message>
+        <source>Course Stored %1.</source>
+        <translation>جميع دروس %1 محفوظة على هذا الحاسوب بالفعل.</translation>
+    </message>
+    <message>
+        <source>Course Not Opened %1.</source>
+        <translation>افتح %1 مرة واحدة لتُعرف دروسها، ثم يمكن تنزيلها.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

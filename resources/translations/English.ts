@@ -541,6 +541,18 @@
         <source>Delete Failed.</source>
         <translation>The files could not be deleted:</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>Download Course</translation>
+    </message>
+    <message>
+        <source>Course Stored %1.</source>
+        <translation>Every lesson of %1 is already on this computer.</translation>
+    </message>
+    <message>
+        <source>Course Not Opened %1.</source>
+        <translation>Open %1 once, so its lessons are known; then it can be downloaded.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

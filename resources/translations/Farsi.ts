@@ -537,6 +537,18 @@
         <source>Delete Failed.</source>
         <translation>فایل‌ها حذف نشدند:</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>دانلود کل دوره</translation>
+    </message>
+    <message>
+        <source>Course Stored %1.</source>
+        <translation>همه درس‌های %1 روی این رایانه ذخیره شده‌اند.</translation>
+    </message>
+    <message>
+        <source>Course Not Opened %1.</source>
+        <translation>ابتدا یک بار %1 را باز کنید تا درس‌های آن مشخص شود؛ سپس می‌توانید آن را دانلود کنید.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -541,6 +541,18 @@
         <source>Delete Failed.</source>
         <translation>فایلەکان نەسڕانەوە:</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>داگرتنی هەموو خولەکە</translation>
+    </message>
+    <message>
+        <source>Course Stored %1.</source>
+        <translation>هەموو وانەکانی %1 پێشتر لەسەر ئەم کۆمپیوتەرە پاشەکەوت کراون.</translation>
+    </message>
+    <message>
+        <source>Course Not Opened %1.</source>
+        <translation>سەرەتا جارێک %1 بکەرەوە تا وانەکانی دیار بن؛ پاشان دەتوانیت دایبگریت.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -63,7 +63,13 @@ QByteArray PlaybackControl::Stop(bool closing)
     if (open) {
         MetaStore::SetPosition(entry.id, position);
         closeRange();
-        if (!ranges.isEmpty()) report = UploadRecords::ViewingPayload(entry.id, ranges).bytes;
+        if (!ranges.isEmpty()) {
+            report = UploadRecords::ViewingPayload(entry.id, ranges).bytes;
+            // Kept here too, joined with what was watched before: the report leaves with the queue.
+            MetaStore::SetWatched(
+                entry.id,
+                WatchedRanges::Encoded(WatchedRanges::Decoded(MetaStore::Watched(entry.id)) + ranges));
+        }
         ranges.clear();
         position = 0;
         rangeStart = 0;

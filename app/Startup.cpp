@@ -68,7 +68,9 @@ QString StyleSheet()
         {"Win {background: #000; border: 0px}WSide {background: ", side},
         {"}#SHead {background: ", accent},
         {"}#SHead QLabel {color: #FFF; font-size: 17px; font-weight:bold}#SHead #bytes {font-size: 12px; "
-         "font-weight: normal}QToolTip {font-family: qzfont; "
+         "font-weight: normal}#SHead #continue {font-size: 12px; font-weight: bold; color: #FFF; background: "
+         "transparent; border: 1px solid #FFF; border-radius: 4px; padding: 0px 8px 1px 8px}QToolTip "
+         "{font-family: qzfont; "
          "font-size: "
          "12px; background: #222; color: #FFF; padding: 2px}QLabel, QPushButton, QCheckBox, QRadioButton "
          "{color: ",
@@ -155,6 +157,7 @@ QString StyleSheet()
         {"}#name {font-size: 14px; color: ", heading},
         {"}#time, #stored {font-size: 11px; color: ", text},
         {"}#desc {font-size: 13px; color: ", text},
+        {"}#left {font-size: 12px; font-style: italic; color: ", text},
         {"}#course #name {font-size: 14px; font-weight: bold;}#pub {font-size: 13px; font-weight:bold; "
          "color: ",
          text},

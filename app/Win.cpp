@@ -2,6 +2,7 @@
 
 #include "BuildProfile.h"
 #include "app/Access.h"
+#include "app/CourseProgress.h"
 #include "app/FileDeletions.h"
 #include "app/PlaybackControl.h"
 #include "app/Service.h"
@@ -157,8 +158,13 @@ Win::Win() : QFrame(nullptr)
     connect(&StoreErrors::instance(), &StoreErrors::Failed, this,
             [](const QSqlError& error) { DbError(error); });
     connect(side, &WSide::OpenCourse, this, &Win::Course);
+    connect(side, &WSide::ContinueCourse, this, [this](const QByteArray& lid, const QByteArray& cid) {
+        Course(lid, cid);
+        continuing = courseOpen && place.cid == cid;
+    });
+    connect(side, &WSide::ContinueLesson, this, &Win::ContinueLesson);
     connect(side, &WSide::CloseCourse, this, &Win::CloseCourse);
-    connect(side, &WSide::EntryClicked, this, &Win::OpenEntry);
+    connect(side, &WSide::EntryClicked, this, [this](const CourseEntry& entry) { OpenEntry(entry); });
     connect(side, &WSide::DeleteFiles, this, [this](const CourseEntry& entry) { DeleteMediaFiles(entry); });
     connect(side, &WSide::LogoView, main, &WMain::ShowIdle);
     connect(side, &WSide::AddDownload, this, [this](const CourseEntry& entry, int variant) {
@@ -523,9 +529,12 @@ void Win::StopEntry(bool keepView, bool closing)
         side->Contents()->Restat(current.id);
     }
     storedLook.stop();
+    const bool lesson = hasCurrent && current.kind == CourseEntry::Media;
     hasCurrent = false;
     // The engine stops also when no media entry is open: closing must end its thread in any case.
     const QByteArray report = playback->Stop(closing);
+    // After the stop, which keeps what was watched.
+    if (lesson) recordLeftOff(current);
     main->Foot()->SetPosition(0);
     // While quitting the report is only stored: the next start sends it.
     if (!report.isEmpty()) Upload(-1, report, closing);
@@ -869,10 +878,22 @@ void Win::courseOpened(const CourseOpening::Course& course)
     main->OpenCourse(place.folder, course.info.value(QLatin1String("img")).toString());
     if (course.offline != 0) main->ShowError(18, course.offline);
     side->ShowCourse(QDir(place.folder), course.info, course.data, course.user);
+    side->Contents()->SetLeftOff(MetaStore::LeftOffOf(place.cid));
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
     // The row that opened the course went with the list; a keyboard user goes on in the contents.
     RowInput::FocusFirst(side->Contents());
+    if (std::exchange(continuing, false)) ContinueLesson();
+}
+
+void Win::ContinueLesson()
+{
+    if (!courseOpen || opening->Busy()) return;
+    const MetaStore::LeftOff leftOff = MetaStore::LeftOffOf(place.cid);
+    const CourseEntry* lesson = side->Contents()->Contents().Find(leftOff.entry);
+    if (!lesson || lesson->kind != CourseEntry::Media) return;
+    // Where it was left, whether or not lessons resume on their own.
+    OpenEntry(*lesson, true);
 }
 
 void Win::AddFiles(const QStringList& files)
@@ -918,7 +939,7 @@ void Win::CloseCourse()
     side->ShowCourses();
 }
 
-void Win::OpenEntry(const CourseEntry& entry)
+void Win::OpenEntry(const CourseEntry& entry, bool resume)
 {
     // A click while earlier opens are still pending replaces them: each stop marks every run queued before
     // it as stopped, so only the last click's run starts.
@@ -938,8 +959,10 @@ void Win::OpenEntry(const CourseEntry& entry)
     if (entry.kind == CourseEntry::Media) {
         RunSettings settings = Settings::get().ForRun();
         settings.vgpu = main->GpuSurface();
+        settings.pcont = settings.pcont || resume;
         playback->Open(entry, place, settings);
         storedLook.start();
+        recordLeftOff(entry);
     } else if (entry.kind == CourseEntry::Text) {
         main->ShowText(entry);
     } else if (entry.kind == CourseEntry::Exam) {
@@ -949,6 +972,15 @@ void Win::OpenEntry(const CourseEntry& entry)
         exam.passed = ExamPassed(entry);
         main->ShowExam(exam);
     }
+}
+
+void Win::recordLeftOff(const CourseEntry& lesson)
+{
+    const int watched = CourseProgress::Permille(side->Contents()->Contents(), MetaStore::AllWatched(),
+                                                 MetaStore::Finished());
+    const MetaStore::LeftOff leftOff{lesson.id, lesson.NumberedTitle(), watched};
+    MetaStore::SetLeftOff(place.cid, leftOff);
+    side->Contents()->SetLeftOff(leftOff);
 }
 
 bool Win::ExamPassed(const CourseEntry& exam) const

@@ -62,7 +62,9 @@ public:
     // Back to the course list; nothing while an exam attempt runs.
     void CloseCourse();
     // The side panel's click on an entry: a lesson plays, a text page or an exam shows in the player area.
-    void OpenEntry(const CourseEntry& entry);
+    void OpenEntry(const CourseEntry& entry, bool resume = false);
+    // Opens the lesson the open course was left at, at its stored position.
+    void ContinueLesson();
     // Deletes both variants' media files of an entry in the course folder, then runs then (if any); a
     // failure is said in a dialog, and returns false when it is known at once. The playing entry is stopped;
     // its files go once the engine and the download list have let go of them.
@@ -112,6 +114,8 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:
+    // The course's last lesson and how much of it was watched, for the course list.
+    void recordLeftOff(const CourseEntry& lesson);
     void applyLayout();
     void keyPress(QKeyEvent* event);
     void closeWindow();
@@ -156,6 +160,8 @@ private:
     // The open entry as a value: the contents page rebuilds its rows whenever a course opens.
     CourseEntry current;
     bool hasCurrent = false;
+    // The course being opened continues with the lesson it was left at.
+    bool continuing = false;
     // Looks at the playing lesson's file while it streams.
     QTimer storedLook;
     // What "Next lesson" opens after the lesson that ended.

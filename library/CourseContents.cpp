@@ -96,6 +96,11 @@ CourseContents CourseContents::Read(const QJsonArray& contents, const QJsonObjec
     return result;
 }
 
+QString CourseEntry::NumberedTitle() const
+{
+    return QString::number(number) + QStringLiteral(". ") + title;
+}
+
 bool CourseEntry::PassedIn(const QJsonObject& userRecord) const
 {
     using CourseDocument::examPassed;

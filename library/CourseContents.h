@@ -57,6 +57,8 @@ struct CourseEntry
     int Variant(bool preferLow) const;
     // "<24 lower-case hex digits>[L].orvo"; empty when the entry has no valid identifier.
     QString FileName(int variant) const;
+    // The number and title as the contents page lists the entry: "5. Counting".
+    QString NumberedTitle() const;
     // Whether the course user record's "exams" lists this exam as passed: by its "_id" as the document
     // writes it, or as the player writes it when the user passes it.
     bool PassedIn(const QJsonObject& userRecord) const;

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -35,6 +36,13 @@ SCourse::SCourse(SDownloads* downloadList, QWidget* parent)
     bytesLabel->setObjectName(QStringLiteral("bytes"));
     bytesLayout->addWidget(bytesLabel);
     bytesLayout->addStretch(1);
+    continueButton = new QPushButton(tr("Continue"));
+    continueButton->setObjectName(QStringLiteral("continue"));
+    continueButton->setCursor(Qt::PointingHandCursor);
+    continueButton->setFixedHeight(17);
+    continueButton->hide();
+    connect(continueButton, &QPushButton::clicked, this, &SCourse::ContinueClicked);
+    bytesLayout->addWidget(continueButton);
     headerLayout->insertWidget(1, bytesRow);
     // The head keeps the height of the other pages' heads, so the rows stand where they do there.
     headerLayout->setContentsMargins(10, 4, 10, 0);
@@ -63,6 +71,11 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
 
     folderPath = folder.absolutePath();
     contents = CourseContents::Read(document, record, folderPath);
+    entryIndex.clear();
+    entryIndex.reserve(contents.entries.size());
+    // The first of a repeated identifier, as a lookup in the contents finds it.
+    for (int i = contents.entries.size() - 1; i >= 0; --i)
+        entryIndex.insert(contents.entries.at(i).id, i);
     const QSet<QByteArray> finished = MetaStore::Finished();
     for (CourseEntry& entry : contents.entries)
         entry.finished = entry.kind == CourseEntry::Media && finished.contains(entry.id);
@@ -124,8 +137,7 @@ WContent* SCourse::newEntry(const CourseEntry& entry, WSegment* segment)
     switch (entry.kind) {
     case CourseEntry::Media: {
         auto* row = new WMedia(entry, segment, folderPath, this);
-        const CourseEntry* record = contents.Find(entry.id);
-        const int index = record ? int(record - contents.entries.constData()) : -1;
+        const int index = indexOf(entry.id);
         if (index >= 0 && index < stored.size()) row->SetStored(stored.at(index));
         return row;
     }
@@ -197,11 +209,17 @@ WContent* SCourse::madeEntry(int index) const
 {
     QWidget* row = lazy ? lazy->Built(entryRow.value(index, -1)) : nullptr;
     if (auto* segment = qobject_cast<WSegment*>(row)) {
-        for (WContent* entry : segment->Entries())
+        // Only the rows made so far: a closed segment's body waits for its opening.
+        for (WContent* entry : segment->entries)
             if (entry->entry.id == contents.entries.at(index).id) return entry;
         return nullptr;
     }
     return qobject_cast<WContent*>(row);
+}
+
+int SCourse::indexOf(const QByteArray& id) const
+{
+    return entryIndex.value(id, -1);
 }
 
 void SCourse::storedRead(const StoredFiles::Found& found)
@@ -216,10 +234,20 @@ void SCourse::storedRead(const StoredFiles::Found& found)
     emit StoredRead();
 }
 
+void SCourse::SetLeftOff(const MetaStore::LeftOff& leftOff)
+{
+    const int index = indexOf(leftOff.entry);
+    const CourseEntry* lesson = index >= 0 ? &contents.entries.at(index) : nullptr;
+    continueButton->setVisible(lesson != nullptr);
+    if (!lesson) return;
+    const QString title = TextDirection::isolated(lesson->NumberedTitle());
+    continueButton->setToolTip(Shared::PlainToolTip(tr("Continue With %1").arg(title)));
+    continueButton->setAccessibleName(tr("Continue With %1").arg(lesson->NumberedTitle()));
+}
+
 StoredState SCourse::StoredOf(const QByteArray& id) const
 {
-    const CourseEntry* entry = contents.Find(id);
-    return entry ? stored.value(int(entry - contents.entries.constData())) : StoredState();
+    return stored.value(indexOf(id));
 }
 
 void SCourse::Reread()
@@ -234,10 +262,10 @@ void SCourse::Reread()
 
 void SCourse::Restat(const QByteArray& id)
 {
-    const CourseEntry* entry = contents.Find(id);
+    const int index = indexOf(id);
     // Before the folder's read answers, that answer will tell.
-    if (!entry || entry->kind != CourseEntry::Media || stored.isEmpty()) return;
-    const int index = int(entry - contents.entries.constData());
+    if (index < 0 || contents.entries.at(index).kind != CourseEntry::Media || stored.isEmpty()) return;
+    const CourseEntry* entry = &contents.entries.at(index);
     const StoredState now = StoredFiles::ReadOne(folderPath, wanted(*entry));
     // The other variant's file is not looked at: the course's bytes follow the shown file only.
     courseBytes = std::max<qint64>(courseBytes + now.length - stored.at(index).length, 0);

@@ -3,13 +3,16 @@
 #include "library/CourseContents.h"
 #include "library/StoredFiles.h"
 #include "library/WSPane.h"
+#include "store/MetaStore.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
 class LazyRows;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class SDownloads;
 class StoredReader;
@@ -52,6 +55,10 @@ public:
     // The bytes the course's folder takes, or -1 until it has been read.
     qint64 CourseBytes() const { return courseBytes; }
     QLabel* BytesLabel() const { return bytesLabel; }
+    // Where the learner left this course: the head offers to continue with that lesson while the page lists
+    // it.
+    void SetLeftOff(const MetaStore::LeftOff& leftOff);
+    QPushButton* ContinueButton() const { return continueButton; }
 
     // The content widget holding the segments and top-level entries built so far, and its layout.
     QWidget* Rows() const { return rows; }
@@ -64,6 +71,8 @@ public:
 signals:
     // The course's folder has been read: the marks and the bytes show.
     void StoredRead();
+    // The learner asked to continue where the course was left.
+    void ContinueClicked();
     // What the page asks of the window, which decides whether the entry may open.
     void EntryClicked(const CourseEntry& entry);
     // After the user confirmed: remove both variants of the entry's file.
@@ -79,6 +88,8 @@ private:
     void storedRead(const StoredFiles::Found& found);
     // The entry's row if it has been made; never makes one.
     WContent* madeEntry(int index) const;
+    // The entry's place in contents.entries, or -1.
+    int indexOf(const QByteArray& id) const;
     void showBytes();
 
     QWidget* rows = nullptr;
@@ -94,7 +105,9 @@ private:
     QString query;
     LazyRows* lazy = nullptr;
     StoredReader* reader;
+    QHash<QByteArray, int> entryIndex;
     QVector<StoredState> stored;
     qint64 courseBytes = -1;
     QLabel* bytesLabel;
+    QPushButton* continueButton;
 };

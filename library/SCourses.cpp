@@ -47,6 +47,8 @@ bool SCourses::Load()
 
     stored.clear();
     if (!CourseStore::List(stored) || stored.isEmpty()) return false;
+    // One read for the whole list, however long.
+    leftOff = MetaStore::AllLeftOff();
     // Only the entries near the visible part of the list are built; the rest wait to be scrolled to.
     rows = new LazyRows(Scroll(), layout, QVector<int>(stored.size(), 0),
                         [this](int index) { return newCourse(index); });
@@ -69,6 +71,8 @@ WCourse* SCourses::newCourse(int index)
     connect(course, &WCourse::Open, this, &SCourses::Open);
     course->SetDownloads(downloads);
     connect(course, &WCourse::DownloadsAdded, this, &SCourses::ShowDownloads);
+    connect(course, &WCourse::Continue, this, &SCourses::Continue);
+    course->SetLeftOff(leftOff.value(course->cid));
     connect(course, &WCourse::Removed, this,
             [this] { QTimer::singleShot(reloadDelayMs, this, &SCourses::Changed); });
     // In the list before it is shown or hidden: shown without a parent it would become a window of its own.

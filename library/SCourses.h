@@ -2,6 +2,7 @@
 
 #include "library/WSPane.h"
 #include "store/CourseStore.h"
+#include "store/MetaStore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,8 @@ signals:
     void Changed();
     // Lessons of a course were added to the download list.
     void ShowDownloads();
+    // Open the course at the lesson it was left at.
+    void Continue(const QByteArray& lid, const QByteArray& cid);
 
 private:
     WCourse* newCourse(int index);
@@ -49,6 +52,7 @@ private:
     BButton* downloadsButton;
     BButton* settingsButton;
     QVector<CourseStore::Row> stored;
+    QHash<QByteArray, MetaStore::LeftOff> leftOff;
     // Lower-cased copies of every course's name and description, made at the first search.
     QVector<QPair<QString, QString>> searchCopies;
     QString query;

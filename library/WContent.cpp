@@ -56,10 +56,8 @@ void WContent::BuildRow()
     rowLayout->setSpacing(0);
     // Titles are the publisher's text, shown as typed: never markup, never a picture fetched from anywhere.
     // The number and the title read as one unit in the title's own direction, whatever the interface's.
-    auto* nameLabel =
-        new QLabel(mark + TextDirection::isolated(Shared::Metrics().elidedText(
-                              QString::number(entry.number) + QStringLiteral(". ") + entry.title,
-                              Qt::ElideRight, Shared::titleWidth)));
+    auto* nameLabel = new QLabel(mark + TextDirection::isolated(Shared::Metrics().elidedText(
+                                            entry.NumberedTitle(), Qt::ElideRight, Shared::titleWidth)));
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setToolTip(Shared::PlainToolTip(TextDirection::isolated(entry.title)));

@@ -78,6 +78,7 @@ QMenu* WCourse::NewMenu()
     const auto add = [menu](const QString& text, std::function<void()> action) {
         menu->addAction(new WAction(text, menu, std::move(action)));
     };
+    if (!leftOff.entry.isEmpty()) add(tr("Continue"), [this] { emit Continue(lid, cid); });
     add(tr("Support Page"), [this] { QDesktopServices::openUrl(QUrl(Access::SupportPage(lid, cid))); });
     add(tr("Download Page"), [this] { QDesktopServices::openUrl(QUrl(Access::DownloadPage(lid, cid))); });
     add(tr("Show Storage Location"), [this] { ShowLocation(); });
@@ -152,6 +153,30 @@ void WCourse::DeleteFiles()
         downloads->HoldCourse(lid, cid, downloads, remove);
     else
         remove();
+}
+
+void WCourse::SetLeftOff(const MetaStore::LeftOff& left)
+{
+    leftOff = left;
+    if (leftOff.entry.isEmpty()) {
+        if (leftLabel) leftLabel->hide();
+        return;
+    }
+    if (!leftLabel) {
+        leftLabel = new QLabel;
+        leftLabel->setObjectName(QStringLiteral("left"));
+        leftLabel->setTextFormat(Qt::PlainText);
+        leftLabel->setAlignment(Shared::ReadingEdge() | Qt::AlignTop);
+        layout()->addWidget(leftLabel);
+    }
+    const QChar mark = CourseDocument::directionMark(Settings::get().ltr);
+    // The lesson's title is the publisher's, isolated so its direction does not reorder the line.
+    leftLabel->setText(mark + tr("Left Off %1 %2")
+                                  .arg(TextDirection::isolated(Shared::Metrics().elidedText(
+                                      leftOff.title, Qt::ElideRight, Shared::titleWidth * 2 / 3)))
+                                  .arg(leftOff.permille / 10));
+    leftLabel->setToolTip(Shared::PlainToolTip(TextDirection::isolated(leftOff.title)));
+    leftLabel->show();
 }
 
 void WCourse::DownloadCourse()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/MetaStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -35,6 +37,9 @@ public:
     void DeleteCourse();
     // Adds every lesson not yet whole on disk to the download list.
     void DownloadCourse();
+    // Where the learner left the course: a line under its description and "Continue" in the menu.
+    void SetLeftOff(const MetaStore::LeftOff& leftOff);
+    QLabel* LeftOffLabel() const { return leftLabel; }
 
     QLabel* NameLabel() const { return nameLabel; }
     QLabel* DescriptionLabel() const { return descLabel; }
@@ -52,6 +57,8 @@ signals:
     void Removed();
     // Lessons of the course were added to the download list: it is shown.
     void DownloadsAdded();
+    // Open the course and the lesson it was left at, where it was left.
+    void Continue(const QByteArray& lid, const QByteArray& cid);
 
 protected:
     bool event(QEvent* event) override;
@@ -61,6 +68,8 @@ private:
 
     QLabel* nameLabel;
     QLabel* descLabel;
+    QLabel* leftLabel = nullptr;
+    MetaStore::LeftOff leftOff;
     QString path;
     DownloadQueue* downloads = nullptr;
 };

@@ -38,6 +38,7 @@ WSide::WSide(QWidget* parent) : QFrame(parent)
     welcome = new SWelcome;
     layout->addWidget(welcome);
     connect(courses, &SCourses::Open, this, &WSide::OpenCourse);
+    connect(courses, &SCourses::Continue, this, &WSide::ContinueCourse);
     connect(courses, &SCourses::Changed, this, &WSide::ShowCourses);
     connect(courses->AddButton(), &QPushButton::clicked, this, &WSide::ChooseCourses);
     connect(welcome->AddButton(), &QPushButton::clicked, this, &WSide::ChooseCourses);
@@ -58,6 +59,7 @@ void WSide::Init()
     contents = new SCourse(downloads, this);
     layout->addWidget(contents);
     connect(contents, &SCourse::EntryClicked, this, &WSide::EntryClicked);
+    connect(contents, &SCourse::ContinueClicked, this, &WSide::ContinueLesson);
     connect(contents, &SCourse::DeleteFiles, this, &WSide::DeleteFiles);
     connect(contents, &SCourse::AddDownload, this, &WSide::AddDownload);
     connect(contents->Back(), &QPushButton::clicked, this, &WSide::CloseCourse);

@@ -54,6 +54,9 @@ public:
 signals:
     // What the pages ask of the window.
     void OpenCourse(const QByteArray& lid, const QByteArray& cid);
+    // Open the course and the lesson it was left at; the second form for the open course.
+    void ContinueCourse(const QByteArray& lid, const QByteArray& cid);
+    void ContinueLesson();
     void CloseCourse();
     void EntryClicked(const CourseEntry& entry);
     void DeleteFiles(const CourseEntry& entry);

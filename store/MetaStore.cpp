@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <climits>
 
 namespace MetaStore {
@@ -82,6 +83,91 @@ bool SetSubtitles(const QByteArray& cid, const SubtitleRules::Choice& choice)
     if (query.exec()) return true;
     StoreErrors::Report(query.lastError());
     return false;
+}
+
+QByteArray Watched(const QByteArray& id)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT buf FROM metas WHERE id=? AND key=3"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next()) return QByteArray();
+    return query.value(0).toByteArray();
+}
+
+bool SetWatched(const QByteArray& id, const QByteArray& ranges)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, 3, 0, ?)"));
+    query.addBindValue(id);
+    query.addBindValue(ranges);
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
+}
+
+QHash<QByteArray, QByteArray> AllWatched()
+{
+    QHash<QByteArray, QByteArray> all;
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT id, buf FROM metas WHERE key=3"))) {
+        StoreErrors::Report(query.lastError());
+        return all;
+    }
+    while (query.next())
+        all.insert(query.value(0).toByteArray(), query.value(1).toByteArray());
+    return all;
+}
+
+namespace {
+// The entry's 12 bytes, then its title in UTF-8.
+constexpr int entryLength = 12;
+
+LeftOff leftOffFrom(qint64 permille, const QByteArray& buf)
+{
+    LeftOff leftOff;
+    if (buf.size() < entryLength) return leftOff;
+    leftOff.entry = buf.left(entryLength);
+    leftOff.title = QString::fromUtf8(buf.mid(entryLength));
+    leftOff.permille = int(std::clamp<qint64>(permille, 0, 1000));
+    return leftOff;
+}
+} // namespace
+
+LeftOff LeftOffOf(const QByteArray& cid)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT num, buf FROM metas WHERE id=? AND key=4"));
+    query.addBindValue(cid);
+    if (!query.exec() || !query.next()) return LeftOff();
+    return leftOffFrom(query.value(0).toLongLong(), query.value(1).toByteArray());
+}
+
+bool SetLeftOff(const QByteArray& cid, const LeftOff& leftOff)
+{
+    if (leftOff.entry.size() != entryLength) return false;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, 4, ?, ?)"));
+    query.addBindValue(cid);
+    query.addBindValue(leftOff.permille);
+    query.addBindValue(leftOff.entry + leftOff.title.toUtf8());
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
+}
+
+QHash<QByteArray, LeftOff> AllLeftOff()
+{
+    QHash<QByteArray, LeftOff> all;
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT id, num, buf FROM metas WHERE key=4"))) {
+        StoreErrors::Report(query.lastError());
+        return all;
+    }
+    while (query.next()) {
+        const LeftOff leftOff = leftOffFrom(query.value(1).toLongLong(), query.value(2).toByteArray());
+        if (!leftOff.entry.isEmpty()) all.insert(query.value(0).toByteArray(), leftOff);
+    }
+    return all;
 }
 
 } // namespace MetaStore

@@ -183,6 +183,7 @@ private slots:
     void directionMarkFollowsTheLanguage();
     void largeCourseBuildsWhatComesIntoView();
     void searchFindsEntriesNeverShown();
+    void onDiskMarksMakeNoRowOfAClosedSegment();
     void rowsKeepTheirPlacesAfterAFilter();
     void selectingAFarEntryScrollsToIt();
 
@@ -938,6 +939,55 @@ void TestContents::largeCourseBuildsWhatComesIntoView()
     release(last->head, Qt::LeftButton);
     QCOMPARE(last->entries.size(), 40);
     QCOMPARE(labelText(last->entries.last(), "name"), rtlMark + TextDirection::isolated("2003. Lesson 2003"));
+}
+
+// The marks of what is on disk come after the page is shown, for the rows made by then; a closed segment's
+// rows wait for its opening and take their marks then.
+void TestContents::onDiskMarksMakeNoRowOfAClosedSegment()
+{
+    QJsonArray contents;
+    for (int segment = 0; segment < 30; ++segment) {
+        contents.append(QJsonObject{{"_id", QStringLiteral("b%1").arg(segment, 23, 10, QLatin1Char('0'))},
+                                    {"type", "seg"},
+                                    {"stat", 1},
+                                    {"name", QStringLiteral("Chapter %1").arg(segment)}});
+        for (int i = 0; i < 40; ++i) {
+            const int lesson = segment * 40 + i;
+            contents.append(QJsonObject{{"_id", QStringLiteral("a%1").arg(lesson, 23, 10, QLatin1Char('0'))},
+                                        {"type", "vid"},
+                                        {"stat", 1},
+                                        {"time", 60000},
+                                        {"cdn", QJsonArray{1, 0}},
+                                        {"size", QJsonArray{1000, 0}},
+                                        {"name", QStringLiteral("Lesson %1").arg(lesson)}});
+        }
+    }
+    // The first lesson of every segment whole on disk.
+    for (int segment = 0; segment < 30; ++segment) {
+        QFile file(folder->filePath(QStringLiteral("a%1.orvo").arg(segment * 40, 23, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(184 + 1000, 'x');
+        bytes[0] = 3;
+        file.write(bytes);
+    }
+    QSignalSpy read(page.get(), &SCourse::StoredRead);
+    page->Show(QDir(folder->path()), QJsonObject{{"name", "On disk"}}, contents, QJsonObject());
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QTRY_COMPARE(read.size(), 1);
+    QCOMPARE(page->Stored().size(), 30 * 40);
+    int made = 0;
+    for (WSearch* item : pageItems(page.get())) {
+        auto* segment = qobject_cast<WSegment*>(item);
+        QVERIFY(segment);
+        made += segment->entries.size();
+    }
+    QCOMPARE(made, 0);
+    WSegment* second = segmentNamed(page.get(), QStringLiteral("chapter 1"));
+    QVERIFY(second);
+    release(second->head, Qt::LeftButton);
+    QCOMPARE(second->entries.size(), 40);
+    QCOMPARE(second->entries.at(0)->Stored().kind, StoredState::Whole);
+    QCOMPARE(second->entries.at(1)->Stored().kind, StoredState::None);
 }
 
 void TestContents::searchFindsEntriesNeverShown()

@@ -2,6 +2,7 @@
 // with the real engine and a real database.
 
 #include "BuildProfile.h"
+#include "app/CourseProgress.h"
 #include "app/FileDeletions.h"
 #include "app/PlaybackControl.h"
 #include "app/WatchedRanges.h"
@@ -19,6 +20,8 @@
 // What the viewing report carries: each range's boundaries in units of 5 seconds.
 using Units = QPair<qint16, qint16>;
 Q_DECLARE_METATYPE(Units)
+using Seconds = QVector<QPair<double, double>>;
+Q_DECLARE_METATYPE(Seconds)
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +68,13 @@ private slots:
     void rangesFollowJumps_data();
     void rangesFollowJumps();
     void stopStoresThePositionEvenWithoutReport();
+    void keptRanges_data();
+    void keptRanges();
+    void keptRangesReadBackWhatTheyCan();
+    void stopKeepsWhatWasWatchedJoined();
+    void courseShareWatched_data();
+    void courseShareWatched();
+    void leftOffRoundTrips();
     void stopWithoutEntryStopsTheEngineOnly();
     void awakeFollowsTheEntryAndPlaying_data();
     void awakeFollowsTheEntryAndPlaying();
@@ -259,6 +269,159 @@ void TestPlayback::stopStoresThePositionEvenWithoutReport()
     control->Open(entry, {packageId, courseId, folder->path()}, settings->ForRun());
     QVERIFY(control->Ranges().isEmpty());
     QCOMPARE(control->CurrentPosition(), 0);
+}
+
+void TestPlayback::keptRanges_data()
+{
+    QTest::addColumn<Seconds>("ranges");
+    QTest::addColumn<Seconds>("joined");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("none") << Seconds{} << Seconds{} << 0;
+    QTest::newRow("one") << Seconds{{10, 40}} << Seconds{{10, 40}} << 30;
+    QTest::newRow("apart, out of order")
+        << Seconds{{100, 130}, {0, 12}} << Seconds{{0, 12}, {100, 130}} << 42;
+    QTest::newRow("overlapping") << Seconds{{0, 30}, {20, 50}} << Seconds{{0, 50}} << 50;
+    QTest::newRow("touching") << Seconds{{0, 30}, {30, 45}} << Seconds{{0, 45}} << 45;
+    QTest::newRow("inside another") << Seconds{{0, 100}, {20, 30}} << Seconds{{0, 100}} << 100;
+    QTest::newRow("watched again") << Seconds{{5, 60}, {5, 60}} << Seconds{{5, 60}} << 55;
+    // Parts of seconds widen to whole seconds; nothing before the start, nothing backwards or empty.
+    QTest::newRow("fractions") << Seconds{{1.5, 9.2}} << Seconds{{1, 10}} << 9;
+    QTest::newRow("before the start") << Seconds{{-20, 10}} << Seconds{{0, 10}} << 10;
+    QTest::newRow("backwards and empty dropped") << Seconds{{50, 20}, {7, 7}, {1, 2}} << Seconds{{1, 2}} << 1;
+}
+
+void TestPlayback::keptRanges()
+{
+    QFETCH(Seconds, ranges);
+    QFETCH(Seconds, joined);
+    QFETCH(int, seconds);
+    QVector<UploadRecords::Span> spans;
+    for (const auto& [first, last] : ranges)
+        spans.append({first, last});
+    Seconds found;
+    for (const auto& span : WatchedRanges::Joined(spans))
+        found.append({span.first, span.last});
+    QCOMPARE(found, joined);
+    QCOMPARE(WatchedRanges::Seconds(spans), seconds);
+    // Kept and read back as they were joined.
+    Seconds back;
+    for (const auto& span : WatchedRanges::Decoded(WatchedRanges::Encoded(spans)))
+        back.append({span.first, span.last});
+    QCOMPARE(back, joined);
+    QCOMPARE(WatchedRanges::Encoded(spans).size(), 8 * joined.size());
+}
+
+void TestPlayback::keptRangesReadBackWhatTheyCan()
+{
+    const QByteArray two = WatchedRanges::Encoded({{0, 10}, {20, 30}});
+    // A cut-off record keeps its whole pairs; a backward pair (a damaged row) counts nothing.
+    QCOMPARE(WatchedRanges::Seconds(WatchedRanges::Decoded(two.left(13))), 10);
+    QByteArray backward(8, '\0');
+    qToLittleEndian<qint32>(90, backward.data());
+    qToLittleEndian<qint32>(30, backward.data() + 4);
+    QVERIFY(WatchedRanges::Decoded(backward).isEmpty());
+    QVERIFY(WatchedRanges::Decoded(QByteArray()).isEmpty());
+    QVERIFY(WatchedRanges::Decoded("garbage").isEmpty());
+}
+
+// A lesson's watched ranges stay on this machine across its openings, joined; the report still carries
+// only this opening's.
+void TestPlayback::stopKeepsWhatWasWatchedJoined()
+{
+    CourseEntry entry;
+    entry.id = TestMedia::Identifier(303);
+    entry.sizes[0] = 1000;
+    entry.masks[0] = 1;
+    const auto watch = [&](int from, int to) {
+        if (control->Open(entry, {packageId, courseId, folder->path()}, settings->ForRun()) <= 0)
+            return QByteArray("not opened");
+        control->Position(from, true);
+        for (int s = from; s <= to; ++s)
+            control->Position(s, false);
+        return control->Stop(false);
+    };
+    QVERIFY(!watch(0, 30).isEmpty());
+    QCOMPARE(WatchedRanges::Seconds(WatchedRanges::Decoded(MetaStore::Watched(entry.id))), 30);
+    const QByteArray second = watch(20, 50);
+    QCOMPARE(rangesIn(second), Ranges({{4, 10}}));
+    QCOMPARE(WatchedRanges::Seconds(WatchedRanges::Decoded(MetaStore::Watched(entry.id))), 50);
+    // Too short to count: nothing kept changes.
+    QVERIFY(watch(200, 203).isEmpty());
+    QCOMPARE(WatchedRanges::Seconds(WatchedRanges::Decoded(MetaStore::Watched(entry.id))), 50);
+}
+
+void TestPlayback::courseShareWatched_data()
+{
+    // Three lessons of 100, 200 and 700 seconds, a reading and an exam.
+    QTest::addColumn<Seconds>("first");
+    QTest::addColumn<Seconds>("second");
+    QTest::addColumn<bool>("thirdFinished");
+    QTest::addColumn<int>("permille");
+    QTest::newRow("nothing") << Seconds{} << Seconds{} << false << 0;
+    QTest::newRow("half the first") << Seconds{{0, 50}} << Seconds{} << false << 50;
+    QTest::newRow("first twice over the same part") << Seconds{{0, 50}, {10, 40}} << Seconds{} << false << 50;
+    QTest::newRow("past the first's end counts to its end") << Seconds{{0, 500}} << Seconds{} << false << 100;
+    QTest::newRow("the third played to its end") << Seconds{} << Seconds{} << true << 700;
+    QTest::newRow("everything") << Seconds{{0, 100}} << Seconds{{0, 200}} << true << 1000;
+    QTest::newRow("thousandths round down") << Seconds{{0, 1}} << Seconds{{0, 1}} << false << 2;
+}
+
+void TestPlayback::courseShareWatched()
+{
+    QFETCH(Seconds, first);
+    QFETCH(Seconds, second);
+    QFETCH(bool, thirdFinished);
+    QFETCH(int, permille);
+    CourseContents contents;
+    const auto add = [&contents](int number, CourseEntry::Kind kind, int duration) {
+        CourseEntry entry;
+        entry.id = TestMedia::Identifier(400 + number);
+        entry.kind = kind;
+        entry.duration = duration;
+        contents.entries.append(entry);
+        return entry.id;
+    };
+    const QByteArray a = add(1, CourseEntry::Media, 100);
+    add(2, CourseEntry::Text, 120);
+    const QByteArray b = add(3, CourseEntry::Media, 200);
+    add(4, CourseEntry::Exam, 300);
+    const QByteArray c = add(5, CourseEntry::Media, 700);
+    // A lesson of unknown length counts nothing, watched or not.
+    const QByteArray unknown = add(6, CourseEntry::Media, 0);
+    const auto kept = [](const Seconds& ranges) {
+        QVector<UploadRecords::Span> spans;
+        for (const auto& [from, to] : ranges)
+            spans.append({from, to});
+        return WatchedRanges::Encoded(spans);
+    };
+    const QHash<QByteArray, QByteArray> watched{
+        {a, kept(first)}, {b, kept(second)}, {unknown, kept({{0, 1000}})}};
+    QSet<QByteArray> finished{unknown};
+    if (thirdFinished) finished.insert(c);
+    QCOMPARE(CourseProgress::Permille(contents, watched, finished), permille);
+    QCOMPARE(CourseProgress::Permille(CourseContents(), watched, finished), 0);
+}
+
+void TestPlayback::leftOffRoundTrips()
+{
+    QVERIFY(MetaStore::LeftOffOf(courseId).entry.isEmpty());
+    const MetaStore::LeftOff left{TestMedia::Identifier(500), QStringLiteral("5. شمارش"), 375};
+    QVERIFY(MetaStore::SetLeftOff(courseId, left));
+    const MetaStore::LeftOff back = MetaStore::LeftOffOf(courseId);
+    QCOMPARE(back.entry, left.entry);
+    QCOMPARE(back.title, left.title);
+    QCOMPARE(back.permille, 375);
+    QVERIFY(MetaStore::SetLeftOff(packageId, {TestMedia::Identifier(501), QStringLiteral("1. Other"), 1000}));
+    const QHash<QByteArray, MetaStore::LeftOff> all = MetaStore::AllLeftOff();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.value(courseId).title, left.title);
+    QCOMPARE(all.value(packageId).permille, 1000);
+    // Not an entry: nothing is kept.
+    QVERIFY(!MetaStore::SetLeftOff(courseId, {QByteArray("short"), QString(), 1}));
+    QCOMPARE(MetaStore::LeftOffOf(courseId).entry, left.entry);
+    // The resume position's and the subtitle choice's rows are others: the course's left-off stays.
+    QVERIFY(MetaStore::SetPosition(courseId, 9));
+    QCOMPARE(MetaStore::LeftOffOf(courseId).title, left.title);
 }
 
 void TestPlayback::stopWithoutEntryStopsTheEngineOnly()

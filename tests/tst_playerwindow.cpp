@@ -145,6 +145,7 @@ private slots:
     void retryReopensTheLesson();
     void redownloadFetchesTheFileAgain();
     void rowsShowWhatIsStoredAndFollowTheStreaming();
+    void courseListShowsWhereItWasLeftAndContinueResumes();
     void clickingTheOpenEntryDoesNothing();
     void lessonThatEndsKeepsItsLastPictureAndShowsThePanel();
     void lessonPlayedToItsEndOffersReplayAndTheNextLesson();
@@ -539,6 +540,80 @@ void TestPlayerWindow::rowsShowWhatIsStoredAndFollowTheStreaming()
     QCOMPARE(streamed->Stored().kind, StoredState::Whole);
     QVERIFY(!mark->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(page->CourseBytes(), StorageUse::libraryBytes({courseFolder}));
+}
+
+// The course list says which lesson was opened last and how much of the course was watched; "Continue"
+// opens that lesson where it was left, even with lessons set to start from their beginning.
+void TestPlayerWindow::courseListShowsWhereItWasLeftAndContinueResumes()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/qm/English")));
+    QCoreApplication::installTranslator(&english);
+    auto restore = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+    settings->pcont = false;
+    // A lesson long enough for a stored position to be used (more than 30 seconds left after it).
+    const QByteArray longId = TestMedia::Identifier(0x77);
+    TestMedia::Clip clip;
+    clip.seconds = 50;
+    clip.videoSize = QStringLiteral("160x120");
+    clip.frameRate = 5;
+    clip.keyInterval = 5;
+    clip.sampleRate = 0;
+    const QString made = media->filePath(QStringLiteral("long.mp4"));
+    QVERIFY(QFileInfo::exists(made) || TestMedia::Make(made, clip));
+    QVERIFY(TestMedia::Wrap(made,
+                            courseFolder + QStringLiteral("/") + QString::fromLatin1(longId.toHex()) +
+                                QStringLiteral(".orvo"),
+                            3, lid, longId));
+    served.append(lesson(longId, QStringLiteral("vid"), QStringLiteral("Long"), QFileInfo(made).size(), 50));
+    QVERIFY(writeServed(QJsonObject()));
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE courses SET data = ?"));
+    update.addBindValue(QJsonDocument(served).toJson(QJsonDocument::Compact));
+    QVERIFY(update.exec());
+
+    QVERIFY(openWindow());
+    SCourse* page = win->Side()->Contents();
+    QVERIFY(!page->ContinueButton()->isVisibleTo(page));
+    playUntil(*win, entryOf(*win, longId), 8);
+    // Played, so the head offers to continue with it.
+    QVERIFY(page->ContinueButton()->isVisibleTo(page));
+    // Back to the list by its arrow, as a learner does.
+    QTest::mouseClick(page->Back(), Qt::LeftButton);
+    QTRY_VERIFY(win->Side()->Courses()->isVisible());
+    const int stopped = MetaStore::Position(longId);
+    QVERIFY(stopped >= 8);
+    WCourse* course = win->Side()->Courses()->Courses().value(0);
+    QVERIFY(course && course->LeftOffLabel() && course->LeftOffLabel()->isVisibleTo(course));
+    // The lessons last 20 + 2 + 20 + 50 seconds; what was watched of them, in whole percent.
+    const int percent = stopped * 100 / 92;
+    QCOMPARE(course->LeftOffLabel()->text().remove(
+                 QRegularExpression(QStringLiteral("[\\x{200e}\\x{200f}\\x{2068}\\x{2069}]"))),
+             QStringLiteral("Last: 4. Long · %1% watched").arg(percent));
+
+    QMenu* menu = course->NewMenu();
+    QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("Continue"));
+    menu->actions().value(0)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(win->CourseOpen() && win->Side()->Contents()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 30000);
+    QCOMPARE(win->CurrentEntry()->id, longId);
+    // Within a moment: from its beginning it would take seconds to get there.
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= stopped - 1, 3000);
+
+    // The same from the course page's head: the course opened from its row, then the head's button.
+    QTest::mouseClick(page->Back(), Qt::LeftButton);
+    QTRY_VERIFY(win->Side()->Courses()->isVisible());
+    const int left = MetaStore::Position(longId);
+    QVERIFY(left >= stopped);
+    QTest::mouseClick(win->Side()->Courses()->Courses().value(0)->NameLabel(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(win->CourseOpen() && page->isVisible(), 10000);
+    QTRY_VERIFY(page->ContinueButton()->isVisible());
+    QVERIFY(page->ContinueButton()->toolTip().contains(QLatin1String("4. Long")));
+    QVERIFY(!win->CurrentEntry());
+    QTest::mouseClick(page->ContinueButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Playing(), 30000);
+    QCOMPARE(win->CurrentEntry()->id, longId);
+    QTRY_VERIFY_WITH_TIMEOUT(win->Position() >= left - 1, 3000);
 }
 
 void TestPlayerWindow::lessonThatEndsKeepsItsLastPictureAndShowsThePanel()

@@ -569,6 +569,14 @@
         <source>Course Not Opened %1.</source>
         <translation>افتح %1 مرة واحدة لتُعرف دروسها، ثم يمكن تنزيلها.</translation>
     </message>
+    <message>
+        <source>Continue</source>
+        <translation>متابعة</translation>
+    </message>
+    <message>
+        <source>Left Off %1 %2</source>
+        <translation>الأخير: %1 · شوهد %2%</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -830,6 +838,14 @@
     <message>
         <source>Course Bytes %1</source>
         <translation>%1 على هذا الحاسوب</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>متابعة</translation>
+    </message>
+    <message>
+        <source>Continue With %1</source>
+        <translation>المتابعة مع %1</translation>
     </message>
 </context>
 </TS>

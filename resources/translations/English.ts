@@ -553,6 +553,14 @@
         <source>Course Not Opened %1.</source>
         <translation>Open %1 once, so its lessons are known; then it can be downloaded.</translation>
     </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Left Off %1 %2</source>
+        <translation>Last: %1 · %2% watched</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -814,6 +822,14 @@
     <message>
         <source>Course Bytes %1</source>
         <translation>%1 on this computer</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Continue With %1</source>
+        <translation>Continue with %1</translation>
     </message>
 </context>
 </TS>

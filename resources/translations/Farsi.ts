@@ -549,6 +549,14 @@
         <source>Course Not Opened %1.</source>
         <translation>ابتدا یک بار %1 را باز کنید تا درس‌های آن مشخص شود؛ سپس می‌توانید آن را دانلود کنید.</translation>
     </message>
+    <message>
+        <source>Continue</source>
+        <translation>ادامه</translation>
+    </message>
+    <message>
+        <source>Left Off %1 %2</source>
+        <translation>آخرین: %1 · %2% دیده شده</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -810,6 +818,14 @@
     <message>
         <source>Course Bytes %1</source>
         <translation>%1 روی این رایانه</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>ادامه</translation>
+    </message>
+    <message>
+        <source>Continue With %1</source>
+        <translation>ادامه با %1</translation>
     </message>
 </context>
 </TS>

@@ -553,6 +553,14 @@
         <source>Course Not Opened %1.</source>
         <translation>سەرەتا جارێک %1 بکەرەوە تا وانەکانی دیار بن؛ پاشان دەتوانیت دایبگریت.</translation>
     </message>
+    <message>
+        <source>Continue</source>
+        <translation>بەردەوامبوون</translation>
+    </message>
+    <message>
+        <source>Left Off %1 %2</source>
+        <translation>دوایین: %1 · %2% سەیر کراوە</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -814,6 +822,14 @@
     <message>
         <source>Course Bytes %1</source>
         <translation>%1 لەسەر ئەم کۆمپیوتەرە</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>بەردەوامبوون</translation>
+    </message>
+    <message>
+        <source>Continue With %1</source>
+        <translation>بەردەوامبوون لەگەڵ %1</translation>
     </message>
 </context>
 </TS>

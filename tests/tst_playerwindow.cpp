@@ -175,6 +175,8 @@ private:
     QJsonArray downloadRequests();
     // The course as the service has it: the stored contents and this info document.
     bool writeServed(const QJsonObject& info);
+    // The course's contents changed: the service and the library both hold the new ones.
+    bool serveAndStore();
     QJsonArray served;
 
     TestData* data = nullptr;
@@ -315,6 +317,14 @@ bool TestPlayerWindow::writeServed(const QJsonObject& info)
         QStringLiteral("courses/%1/%2.json").arg(QLatin1String(lid.toHex()), QLatin1String(cid.toHex()))));
     return QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly) &&
            file.write(QJsonDocument(course).toJson()) > 0;
+}
+
+bool TestPlayerWindow::serveAndStore()
+{
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE courses SET data = ?"));
+    update.addBindValue(QJsonDocument(served).toJson(QJsonDocument::Compact));
+    return writeServed(QJsonObject()) && update.exec();
 }
 
 QJsonArray TestPlayerWindow::downloadRequests()
@@ -566,11 +576,7 @@ void TestPlayerWindow::courseListShowsWhereItWasLeftAndContinueResumes()
                                 QStringLiteral(".orvo"),
                             3, lid, longId));
     served.append(lesson(longId, QStringLiteral("vid"), QStringLiteral("Long"), QFileInfo(made).size(), 50));
-    QVERIFY(writeServed(QJsonObject()));
-    QSqlQuery update;
-    update.prepare(QStringLiteral("UPDATE courses SET data = ?"));
-    update.addBindValue(QJsonDocument(served).toJson(QJsonDocument::Compact));
-    QVERIFY(update.exec());
+    QVERIFY(serveAndStore());
 
     QVERIFY(openWindow());
     SCourse* page = win->Side()->Contents();
@@ -1000,11 +1006,7 @@ void TestPlayerWindow::subtitlesFollowTheLessonAndTheChoiceIsKept()
     video.insert(QStringLiteral("subs"), QJsonArray{QJsonObject{{"lang", "en"}, {"name", "v.en.vtt"}},
                                                     QJsonObject{{"lang", "fa"}, {"name", "v.fa.srt"}}});
     served.replace(0, video);
-    QVERIFY(writeServed(QJsonObject()));
-    QSqlQuery update;
-    update.prepare(QStringLiteral("UPDATE courses SET data = ?"));
-    update.addBindValue(QJsonDocument(served).toJson(QJsonDocument::Compact));
-    QVERIFY(update.exec());
+    QVERIFY(serveAndStore());
 
     QVERIFY(openWindow());
     const QString pictures = QDir(courseFolder).filePath(QStringLiteral("data/"));

@@ -86,6 +86,12 @@ if not f.endswith('user.json') for e in json.load(open(f))['data'] if e.get('typ
     xdotool mousemove 810 199 click 1; sleep 4  # its sound lesson
     xdotool mousemove 300 300; sleep 1
     shot audio
+    xdotool mousemove "$back" 29 click 1; sleep 2  # the list says where the course was left
+    xdotool mousemove 800 86 click 3; sleep 1      # its menu starts with Continue
+    shot continue
+    xdotool key Down Return; sleep 5               # continued: the lesson where it was left
+    xdotool mousemove 300 300; sleep 1
+    shot stored   # the rows' marks of what is on disk, the course's bytes and Continue in the head
     kill $app $service
     wait $app $service 2>/dev/null || true
 done

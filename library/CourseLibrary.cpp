@@ -3,7 +3,6 @@
 #include "library/CourseContents.h"
 #include "library/CourseDocument.h"
 #include "library/CoursePackage.h"
-#include "library/StoredFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,23 +90,30 @@ Deleted DeleteCourseFiles(const QByteArray& lid, const QByteArray& cid, const QS
     return DeleteFiles(folder, CourseDocument::parseArray(contents)) ? Deleted::Yes : Deleted::FilesFailed;
 }
 
-bool MissingFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder, bool preferLow,
-                  QVector<DownloadStore::Row>& rows)
+bool LessonFiles(const QByteArray& lid, const QByteArray& cid, bool preferLow,
+                 QVector<DownloadStore::Row>& rows)
 {
     rows.clear();
     QByteArray document;
     if (!CourseStore::Contents(lid, cid, document)) return false;
     const CourseContents contents =
-        CourseContents::Read(CourseDocument::parseArray(document), QJsonObject(), folder);
+        CourseContents::Read(CourseDocument::parseArray(document), QJsonObject(), QString());
     // Entries stand in the order the contents page lists them.
     for (const CourseEntry& entry : contents.entries) {
-        if (entry.kind != CourseEntry::Media) continue;
+        if (entry.kind != CourseEntry::Media || entry.id.isEmpty()) continue;
         const int variant = entry.Variant(preferLow);
-        const StoredFiles::Wanted file{entry.FileName(variant), entry.sizes[variant]};
-        if (file.name.isEmpty() || StoredFiles::ReadOne(folder, file).kind == StoredState::Whole) continue;
-        rows.append({0, lid, cid, entry.id, variant, file.mediaSize, entry.title});
+        rows.append({0, lid, cid, entry.id, variant, entry.sizes[variant], entry.title});
     }
     return true;
+}
+
+QVector<DownloadStore::Row> NotWhole(const QVector<DownloadStore::Row>& rows,
+                                     const QVector<StoredState>& states)
+{
+    QVector<DownloadStore::Row> missing;
+    for (int i = 0; i < rows.size(); ++i)
+        if (states.value(i).kind != StoredState::Whole) missing.append(rows.at(i));
+    return missing;
 }
 
 bool RemoveCourse(const QByteArray& lid, const QByteArray& cid)

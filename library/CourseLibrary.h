@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/StoredFiles.h"
 #include "store/CourseStore.h"
 #include "store/DownloadStore.h"
 
@@ -48,11 +49,14 @@ enum class Deleted
 };
 // Deletes the course's own files (DeleteFiles) as its stored contents document names them.
 Deleted DeleteCourseFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder);
-// The download list's rows for each lesson of the course whose file (of the variant preferLow chooses) is
-// not whole on disk, in contents order. False when the contents cannot be read; empty rows when they are
-// not fetched yet (the course never opened) or every file is whole.
-bool MissingFiles(const QByteArray& lid, const QByteArray& cid, const QString& folder, bool preferLow,
-                  QVector<DownloadStore::Row>& rows);
+// The download list's rows for every lesson of the course, of the variant preferLow chooses, in contents
+// order. False when the contents cannot be read; no rows when they are not fetched yet (the course never
+// opened).
+bool LessonFiles(const QByteArray& lid, const QByteArray& cid, bool preferLow,
+                 QVector<DownloadStore::Row>& rows);
+// The rows among them whose file is not whole, given the files' states in the same order.
+QVector<DownloadStore::Row> NotWhole(const QVector<DownloadStore::Row>& rows,
+                                     const QVector<StoredState>& states);
 // Removes the course's row; its files stay.
 bool RemoveCourse(const QByteArray& lid, const QByteArray& cid);
 // Stores a new storage folder for the course.

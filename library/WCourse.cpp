@@ -7,6 +7,7 @@
 #include "library/CourseLibrary.h"
 #include "library/RowInput.h"
 #include "library/SearchRule.h"
+#include "library/StoredReader.h"
 #include "library/WAction.h"
 #include "store/CourseStore.h"
 #include "store/Settings.h"
@@ -182,22 +183,38 @@ void WCourse::SetLeftOff(const MetaStore::LeftOff& left)
 void WCourse::DownloadCourse()
 {
     QVector<DownloadStore::Row> rows;
-    if (!downloads || !CourseLibrary::MissingFiles(lid, cid, path, Settings::get().vlow, rows)) return;
+    if (!downloads || !CourseLibrary::LessonFiles(lid, cid, Settings::get().vlow, rows)) return;
     if (rows.isEmpty()) {
-        auto* dialog = new WDialog(window());
-        dialog->Button(QCoreApplication::translate("WDialog", "Close"));
-        // A course never opened has no contents yet; otherwise every lesson is stored.
+        // A course never opened has no contents yet; one opened has no lesson to fetch.
         QByteArray document;
         const bool known = CourseStore::Contents(lid, cid, document) && !document.isEmpty();
-        dialog->Message(known
-                            ? tr("Course Stored %1.").arg(TextDirection::isolated(title).toHtmlEscaped())
-                            : tr("Course Not Opened %1.").arg(TextDirection::isolated(title).toHtmlEscaped()),
-                        true);
+        say(known ? tr("Course Stored %1.") : tr("Course Not Opened %1."));
         return;
     }
+    // Whether each file is whole is read off the interface thread: a course may hold thousands.
+    QVector<StoredFiles::Wanted> files;
     for (const DownloadStore::Row& row : rows)
-        downloads->Add(row);
-    emit DownloadsAdded();
+        files.append({CourseDocument::mediaFileName(row.mid, row.low), row.size});
+    auto* reader = new StoredReader(this);
+    connect(reader, &StoredReader::Done, this, [this, reader, rows](const StoredFiles::Found& found) {
+        reader->deleteLater();
+        const QVector<DownloadStore::Row> missing = CourseLibrary::NotWhole(rows, found.states);
+        if (missing.isEmpty() || !downloads) {
+            say(tr("Course Stored %1."));
+            return;
+        }
+        for (const DownloadStore::Row& row : missing)
+            downloads->Add(row);
+        emit DownloadsAdded();
+    });
+    reader->Read(path, files);
+}
+
+void WCourse::say(const QString& message)
+{
+    auto* dialog = new WDialog(window());
+    dialog->Button(QCoreApplication::translate("WDialog", "Close"));
+    dialog->Message(message.arg(TextDirection::isolated(title).toHtmlEscaped()), true);
 }
 
 void WCourse::DeleteCourse()

@@ -35,7 +35,7 @@ public:
     void ChangeLocation(const QString& folder);
     void DeleteFiles();
     void DeleteCourse();
-    // Adds every lesson not yet whole on disk to the download list.
+    // Adds every lesson not yet whole on disk to the download list, once the files have been looked at.
     void DownloadCourse();
     // Where the learner left the course: a line under its description and "Continue" in the menu.
     void SetLeftOff(const MetaStore::LeftOff& leftOff);
@@ -65,6 +65,8 @@ protected:
 
 private:
     void confirm(const QString& button, const QString& message, void (WCourse::*action)());
+    // A message about the course, its name in place of %1.
+    void say(const QString& message);
 
     QLabel* nameLabel;
     QLabel* descLabel;

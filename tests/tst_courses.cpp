@@ -516,14 +516,16 @@ void TestCourses::downloadCourseQueuesEveryLessonNotWhole()
     QVERIFY(offline && unopened);
     QVERIFY(menuTexts(offline->NewMenu()).contains("Download Course"));
     trigger(offline->NewMenu(), "Download Course");
+    // The files are looked at off the interface thread; the list is shown once they have been.
+    QTRY_COMPARE(shown.size(), 1);
     QVERIFY(Dialogs::Open().isEmpty());
-    QCOMPARE(shown.size(), 1);
     QStringList queued;
     for (const DownloadQueue::Item& item : downloads.Items())
         queued << item.row.name + "/" + QString::number(item.row.low) + "/" + QString::number(item.row.size);
     QCOMPARE(queued, QStringList({"Half/0/100", "Missing/0/300", "Foreign/0/100"}));
     // Chosen again: what is queued already stays as it is.
     trigger(offline->NewMenu(), "Download Course");
+    QTRY_COMPARE(shown.size(), 2);
     QCOMPARE(downloads.Items().size(), 3);
     // Nothing stored was touched.
     QCOMPARE(QFileInfo(folder + "/0000000000000000000000a1.orvo").size(), 184 + 100);
@@ -535,6 +537,7 @@ void TestCourses::downloadCourseQueuesEveryLessonNotWhole()
         downloads.Remove(item.row.id);
     QCOMPARE(downloads.Items().size(), 0);
     trigger(offline->NewMenu(), "Download Course");
+    QTRY_COMPARE(shown.size(), 3);
     QStringList light;
     for (const DownloadQueue::Item& item : downloads.Items())
         light << item.row.name + "/" + QString::number(item.row.low) + "/" + QString::number(item.row.size);
@@ -560,6 +563,7 @@ void TestCourses::downloadCourseQueuesEveryLessonNotWhole()
         downloads.Remove(item.row.id);
     settings->vlow = false;
     trigger(offline->NewMenu(), "Download Course");
+    QTRY_VERIFY(!Dialogs::Open().isEmpty());
     QCOMPARE(downloads.Items().size(), 0);
     QCOMPARE(shown.size(), shownBefore);
     const QString all = Dialogs::Text(Dialogs::Open().value(0));

@@ -1058,7 +1058,7 @@ void TestWin::libraryButtonsShowTheDownloadListAndTheSettings()
     QMenu* menu = side->Courses()->Courses().value(0)->NewMenu();
     for (QAction* action : menu->actions())
         if (action->text() == QLatin1String("Download Course")) action->trigger();
-    QVERIFY(side->Downloads()->isVisible());
+    QTRY_VERIFY(side->Downloads()->isVisible());
     QVERIFY(side->Courses()->isHidden());
     QCOMPARE(side->Downloads()->Queue()->Items().size(), 1);
     QCOMPARE(side->Downloads()->Queue()->Items().at(0).row.name, QStringLiteral("One"));

@@ -172,7 +172,7 @@ void SSettings::InitNight(QFormLayout* form)
     form->addRow(tr("From"), fromList);
     form->addRow(tr("Till"), tillList);
     // Before the window opens the list, so its first file is measured against the stored limit too.
-    initStorageLimit(form);
+    initStorageLimit();
 
     // Item 0 is "Off" in every language; the hours follow from item 1.
     connect(fromList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -196,9 +196,11 @@ void SSettings::InitNight(QFormLayout* form)
     auto* warning = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"));
     warning->setWordWrap(true);
     form->addRow(warning);
+    // Below the note, which is about the hours.
+    form->addRow(tr("Storage Limit"), limitList);
 }
 
-void SSettings::initStorageLimit(QFormLayout* form)
+void SSettings::initStorageLimit()
 {
     limitList = comboBox();
     for (int gigabytes : DownloadRules::storageLimitChoices())
@@ -226,7 +228,6 @@ void SSettings::initStorageLimit(QFormLayout* form)
         settings.SaveInt(QStringLiteral("dlcap"), settings.dlcap);
         downloads->Queue()->Limit(DownloadRules::storageLimitBytes(settings.dlcap));
     });
-    form->addRow(tr("Storage Limit"), limitList);
 }
 
 void SSettings::fromChanged(const QString& text)

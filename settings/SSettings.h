@@ -64,7 +64,7 @@ private:
     QCheckBox* checkBox(QFormLayout* form, const QString& text, const QString& key);
     QComboBox* comboBox();
     void fromChanged(const QString& text);
-    void initStorageLimit(QFormLayout* form);
+    void initStorageLimit();
     void restart();
 
     int nightFrom = -1;

@@ -87,7 +87,8 @@ if not f.endswith('user.json') for e in json.load(open(f))['data'] if e.get('typ
     xdotool mousemove 300 300; sleep 1
     shot audio
     xdotool mousemove "$back" 29 click 1; sleep 2  # the list says where the course was left
-    xdotool mousemove 800 86 click 3; sleep 1      # its menu starts with Continue
+    # Its menu starts with Continue; it opens towards the reading direction's end, clear of the row's text.
+    xdotool mousemove "$([ "$lang" = English ] && echo 800 || echo 565)" 86 click 3; sleep 1
     shot continue
     xdotool key Down Return; sleep 5               # continued: the lesson where it was left
     xdotool mousemove 300 300; sleep 1

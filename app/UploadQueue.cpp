@@ -25,7 +25,12 @@ int httpStatus(QNetworkReply* reply)
 
 UploadQueue::UploadQueue(QNetworkAccessManager& manager, QObject* parent, int deadline)
     : QObject(parent), network(manager), deadlineMs(deadline)
-{}
+{
+    // The window's start returns to the event loop before the first record goes.
+    drainStart.setSingleShot(true);
+    drainStart.setInterval(0);
+    connect(&drainStart, &QTimer::timeout, this, &UploadQueue::drain);
+}
 
 UploadQueue::Result UploadQueue::Upload(int k, const QByteArray& body, bool queueOnly, const QByteArray& lid,
                                         const QByteArray& cid)
@@ -63,6 +68,7 @@ void UploadQueue::send(qint64 id, const QByteArray& body)
         const bool accepted = Uploaded(reply, id);
         if (!accepted && id == 0) UploadStore::Insert(unstored);
         emit Answered(id, accepted);
+        drain();
     });
 }
 
@@ -81,10 +87,28 @@ void UploadQueue::Resend()
     while (taken < held.size() && UploadStore::Insert(held.at(taken)) > 0)
         ++taken;
     if (taken > 0) HeldUploads::Keep(held.mid(taken));
-    QVector<UploadStore::Row> rows;
-    UploadStore::All(rows);
-    for (const UploadStore::Row& row : rows)
-        send(row.id, row.body);
+    // A drain under way starts over: rows it has already seen refused go again, rows still out do not.
+    drainedTo = 0;
+    drainEnd = UploadStore::Last();
+    if (drainEnd > 0) drainStart.start();
+}
+
+void UploadQueue::drain()
+{
+    // Refilling only from half empty reads pages of several rows instead of one row per reply.
+    if (drainEnd == 0 || pending.size() > inFlightLimit / 2) return;
+    while (drainEnd > 0 && pending.size() < inFlightLimit) {
+        QVector<UploadStore::Row> rows;
+        // A page that cannot be read ends the drain; the rows after it wait for the next Resend.
+        if (!UploadStore::Page(drainedTo, drainEnd, inFlightLimit - pending.size(), rows) || rows.isEmpty()) {
+            drainEnd = 0;
+            return;
+        }
+        for (const UploadStore::Row& row : rows) {
+            drainedTo = row.id;
+            send(row.id, row.body);
+        }
+    }
 }
 
 UploadRecords::Problem UploadQueue::Request(const QByteArray& lid, const QByteArray& examId,

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 
@@ -41,8 +42,15 @@ public:
     // service accepted the record.
     bool Uploaded(QNetworkReply* reply, qint64 id);
     // Sends every stored row, oldest first, after queuing the records held at the last quit. Rows whose
-    // previous send is still out are not sent twice.
+    // previous send is still out are not sent twice. The rows go a page at a time from the event loop, at
+    // most inFlightLimit out at once, the next page read as replies come back; rows stored after the call are
+    // the business of their own Upload.
     void Resend();
+
+    // Enough records out at once to keep the network manager's six connections to the service busy; few
+    // enough that a queue of a year offline never sits whole in memory, nor waits in the network manager
+    // while its answers' deadlines run.
+    static constexpr int inFlightLimit = 16;
 
     using Callback = std::function<void(int error, int wait)>;
     // Asks the service whether exam examId of package lid may start. The callback gets the network error (0
@@ -58,9 +66,16 @@ signals:
 
 private:
     void send(qint64 id, const QByteArray& body);
+    // Sends the next page of the drain when at most half of inFlightLimit is out.
+    void drain();
 
     QNetworkAccessManager& network;
     const int deadlineMs;
     // Rows whose reply has not ended.
     QSet<qint64> pending;
+    // The drain Resend began: the last row it has handed out, and the newest row it covers (0: none under
+    // way).
+    qint64 drainedTo = 0;
+    qint64 drainEnd = 0;
+    QTimer drainStart;
 };

@@ -48,4 +48,35 @@ bool All(QVector<Row>& rows)
     return true;
 }
 
+bool Page(qint64 after, qint64 last, int count, QVector<Row>& rows)
+{
+    QSqlQuery query;
+    // The primary key is the table's own order, so each page is a short range walk, however long the queue.
+    if (!query.prepare(
+            QStringLiteral("SELECT id, body FROM uploads WHERE id > ? AND id <= ? ORDER BY id LIMIT ?"))) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    query.addBindValue(after);
+    query.addBindValue(last);
+    query.addBindValue(count);
+    if (!query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    while (query.next())
+        rows.append({query.value(0).toLongLong(), query.value(1).toByteArray()});
+    return true;
+}
+
+qint64 Last()
+{
+    QSqlQuery query;
+    if (!query.prepare(QStringLiteral("SELECT MAX(id) FROM uploads")) || !query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return 0;
+    }
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
 } // namespace UploadStore

@@ -4,6 +4,7 @@
 #include "app/UploadRecords.h"
 #include "app/VersionCheck.h"
 #include "store/StoreErrors.h"
+#include "store/UploadStore.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 
@@ -127,6 +128,11 @@ private slots:
     void onlyA2xxAnswerDeletesTheRow_data();
     void onlyA2xxAnswerDeletesTheRow();
     void aRowStillOutIsNotSentTwice();
+    void aQueueLongerThanManyPagesArrivesWholeOnceAndOldestFirst();
+    void refusedRowsMidwayWaitForTheNextResendAndNoneGoesTwice_data();
+    void refusedRowsMidwayWaitForTheNextResendAndNoneGoesTwice();
+    void recordsMadeDuringADrainGoOnceEach();
+    void resendDuringADrainSendsNoRowTwice();
     void tricklingAnswerEndsAtItsDeadlineAndKeepsTheRow();
     void refusedRecordLeavesTheQueueAsItWas_data();
     void refusedRecordLeavesTheQueueAsItWas();
@@ -146,6 +152,12 @@ private:
     void waitForAnswers(QSignalSpy& answers, int n);
     // The requests that reached the stand-in's POST / route (the records and the exam start).
     QJsonArray posts();
+    // Stores n viewing reports of lessons of their own (numbered from first), as a session that closes them
+    // while offline does; returns their bodies, oldest first.
+    QVector<QByteArray> storeReports(int n, int first = 0);
+    // How many times each of bodies reached the service, in the order of bodies; the order of arrival goes
+    // to arrival as indexes into bodies (-1 for a body that is none of them).
+    QVector<int> arrivals(const QVector<QByteArray>& bodies, QVector<int>* arrival = nullptr);
 
     TestData* data = nullptr;
     StandIn* service = nullptr;
@@ -213,6 +225,30 @@ QJsonArray TestUploads::posts()
         if (request.toObject().value(QLatin1String("method")).toString() == QLatin1String("POST"))
             found.append(request);
     return found;
+}
+
+QVector<QByteArray> TestUploads::storeReports(int n, int first)
+{
+    QVector<QByteArray> bodies;
+    for (int i = first; i < first + n; ++i) {
+        QByteArray entry = lesson;
+        entry[10] = char(i >> 8);
+        entry[11] = char(i);
+        queue->Upload(-1, report(entry), true, lid, cid);
+        bodies.append(UploadRecords::Envelope(-1, lid, cid, report(entry)).bytes);
+    }
+    return bodies;
+}
+
+QVector<int> TestUploads::arrivals(const QVector<QByteArray>& bodies, QVector<int>* arrival)
+{
+    QVector<int> times(bodies.size(), 0);
+    for (const QJsonValue& request : posts()) {
+        const int index = bodies.indexOf(bodyOf(request));
+        if (arrival) arrival->append(index);
+        if (index >= 0) ++times[index];
+    }
+    return times;
 }
 
 // ---- Pure rules ----
@@ -570,6 +606,132 @@ void TestUploads::aRowStillOutIsNotSentTwice()
     queue->Resend();
     waitForAnswers(answers, 3);
     QCOMPARE(posts().size(), 3);
+}
+
+void TestUploads::aQueueLongerThanManyPagesArrivesWholeOnceAndOldestFirst()
+{
+    const int n = 5 * UploadQueue::inFlightLimit + 3;
+    const QVector<QByteArray> bodies = storeReports(n);
+    restart();
+    QSignalSpy answers(queue, &UploadQueue::Answered);
+    // Replies not yet ended whenever one ends: the drain never has more out than its bound.
+    int mostOut = 0;
+    connect(queue, &UploadQueue::Answered, this, [this, &mostOut] {
+        int out = 0;
+        for (QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+            out += !reply->isFinished();
+        mostOut = std::max(mostOut, out + 1);
+    });
+    queue->Resend();
+    // Nothing goes before the start that called Resend is back in the event loop.
+    QVERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+    waitForAnswers(answers, n);
+    for (const QList<QVariant>& answer : answers)
+        QVERIFY(answer.at(1).toBool());
+    QVERIFY(storedRows().isEmpty());
+    QVERIFY(mostOut <= UploadQueue::inFlightLimit);
+    QVector<int> arrival;
+    QCOMPARE(arrivals(bodies, &arrival), QVector<int>(n, 1));
+    // Sent oldest first; the connections to the service may swap records that are out together, never more.
+    for (int at = 0; at < arrival.size(); ++at)
+        QVERIFY2(std::abs(arrival[at] - at) < UploadQueue::inFlightLimit,
+                 qPrintable(QStringLiteral("record %1 arrived as %2").arg(arrival[at]).arg(at)));
+}
+
+void TestUploads::refusedRowsMidwayWaitForTheNextResendAndNoneGoesTwice_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("othersAccepted");
+    QTest::newRow("one record the service cannot read") << 200 << true;
+    QTest::newRow("the service refusing every record") << 503 << false;
+}
+
+void TestUploads::refusedRowsMidwayWaitForTheNextResendAndNoneGoesTwice()
+{
+    QFETCH(int, status);
+    QFETCH(bool, othersAccepted);
+    const int n = 3 * UploadQueue::inFlightLimit;
+    QVector<QByteArray> bodies = storeReports(n / 2);
+    // Stored as it is, past the envelope's checks: a body of the wrong shape that the service answers 400.
+    const QByteArray unreadable = UploadRecords::Envelope(-1, lid, cid, report()).bytes.chopped(2);
+    const qint64 unreadableRow = UploadStore::Insert(unreadable);
+    QVERIFY(unreadableRow > 0);
+    bodies.append(unreadable);
+    bodies += storeReports(n / 2, n / 2);
+    restart();
+    QVERIFY(service->configure({{"upload_status", status}}));
+    QSignalSpy answers(queue, &UploadQueue::Answered);
+    queue->Resend();
+    waitForAnswers(answers, bodies.size());
+    QCOMPARE(arrivals(bodies), QVector<int>(bodies.size(), 1));
+    const QVector<StoredRow> kept = storedRows();
+    QCOMPARE(kept.size(), othersAccepted ? 1 : bodies.size());
+    QCOMPARE(kept[kept.size() / 2].body, unreadable);
+
+    // The next Resend sends what stayed, once each, and the service takes what it can read.
+    QVERIFY(service->reset());
+    restart();
+    QSignalSpy again(queue, &UploadQueue::Answered);
+    queue->Resend();
+    waitForAnswers(again, kept.size());
+    QVector<int> once(bodies.size(), othersAccepted ? 0 : 1);
+    once[bodies.indexOf(unreadable)] = 1;
+    QCOMPARE(arrivals(bodies), once);
+    QCOMPARE(storedRows().size(), 1);
+    QCOMPARE(storedRows()[0].id, unreadableRow);
+}
+
+void TestUploads::recordsMadeDuringADrainGoOnceEach()
+{
+    const int n = 2 * UploadQueue::inFlightLimit;
+    QVector<QByteArray> bodies = storeReports(n);
+    restart();
+    QSignalSpy answers(queue, &UploadQueue::Answered);
+    // A lesson closed while the drain is under way, and one more closed as the program quits.
+    const QByteArray sentNow = UploadRecords::Envelope(-2, lid, cid, examResult()).bytes;
+    const QByteArray keptForLater = UploadRecords::Envelope(-1, lid, cid, report(otherLesson)).bytes;
+    qint64 keptRow = 0;
+    connect(queue, &UploadQueue::Answered, this, [&] {
+        if (keptRow != 0) return;
+        QVERIFY(queue->Upload(-2, examResult(), false, lid, cid).id > 0);
+        keptRow = queue->Upload(-1, report(otherLesson), true, lid, cid).id;
+    });
+    queue->Resend();
+    waitForAnswers(answers, n + 1);
+    bodies << sentNow << keptForLater;
+    QVector<int> once(bodies.size(), 1);
+    once.last() = 0;
+    QCOMPARE(arrivals(bodies), once);
+    QVERIFY(keptRow > 0);
+    QCOMPARE(storedRows().size(), 1);
+    QCOMPARE(storedRows()[0].id, keptRow);
+
+    // It waits for the next Resend, which sends it alone.
+    queue->Resend();
+    waitForAnswers(answers, n + 2);
+    once.last() = 1;
+    QCOMPARE(arrivals(bodies), once);
+    QVERIFY(storedRows().isEmpty());
+}
+
+void TestUploads::resendDuringADrainSendsNoRowTwice()
+{
+    const int n = 3 * UploadQueue::inFlightLimit;
+    const QVector<QByteArray> bodies = storeReports(n);
+    restart();
+    QSignalSpy answers(queue, &UploadQueue::Answered);
+    int resent = 0;
+    connect(queue, &UploadQueue::Answered, this, [&] {
+        if (answers.size() % UploadQueue::inFlightLimit == 1) {
+            ++resent;
+            queue->Resend();
+        }
+    });
+    queue->Resend();
+    waitForAnswers(answers, n);
+    QVERIFY(resent >= 2);
+    QCOMPARE(arrivals(bodies), QVector<int>(n, 1));
+    QVERIFY(storedRows().isEmpty());
 }
 
 void TestUploads::tricklingAnswerEndsAtItsDeadlineAndKeepsTheRow()

@@ -80,6 +80,8 @@ SSettings::SSettings(SDownloads* downloadList, QWidget* parent) : WPane(parent),
     form->setVerticalSpacing(10);
     form->setLabelAlignment(Qt::AlignLeft);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // A row whose label and field do not fit side by side in a language puts the field under its label.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     InitGeneral(form);
     InitNight(form);
     InitNetwork(form);
@@ -116,6 +118,10 @@ QComboBox* SSettings::comboBox()
 {
     auto* list = new QComboBox;
     list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A long item (a sound device's name) or a long label in another language must not widen the page past
+    // the panel, which does not scroll sideways: the list takes the width left and elides what is longer.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(6);
     // The wheel neither focuses a list nor changes it: see eventFilter.
     list->setFocusPolicy(Qt::StrongFocus);
     list->installEventFilter(this);

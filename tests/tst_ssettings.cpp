@@ -1,4 +1,5 @@
 #include "app/Resources.h"
+#include "app/Startup.h"
 #include "downloads/DownloadQueue.h"
 #include "downloads/SDownloads.h"
 #include "player/WSlider.h"
@@ -85,6 +86,8 @@ private slots:
     void everyControlShowsItsStoredValue_data();
     void everyControlShowsItsStoredValue();
     void wheelOverAControlScrollsThePage();
+    void everyControlFitsThePanel_data();
+    void everyControlFitsThePanel();
 
 private:
     void build();
@@ -99,6 +102,8 @@ private:
 void TestSSettings::initTestCase()
 {
     InitResources();
+    // The program's fonts and style sheet: how wide the page's texts are depends on them.
+    Startup::DressApplication();
     QVERIFY(english_.load(QStringLiteral(":/qm/English")));
     QCoreApplication::installTranslator(&english_);
 }
@@ -530,6 +535,53 @@ void TestSSettings::everyControlShowsItsStoredValue()
         QVERIFY2(
             values.value(*key) == expected.value(*key),
             qPrintable(*key + ": " + values.value(*key) + " shown, " + expected.value(*key) + " stored"));
+}
+
+void TestSSettings::everyControlFitsThePanel_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("English") << QStringLiteral("English") << true;
+    QTest::newRow("Farsi") << QStringLiteral("Farsi") << false;
+    QTest::newRow("Arabic") << QStringLiteral("Arabic") << false;
+    QTest::newRow("Kurdi") << QStringLiteral("Kurdi") << false;
+}
+
+// A long label in one language must not push the page's controls past the panel's edge, where the page
+// does not scroll sideways.
+void TestSSettings::everyControlFitsThePanel()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, ltr);
+    QTranslator translation;
+    QVERIFY(translation.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translation);
+    auto restore = qScopeGuard([&translation] { QCoreApplication::removeTranslator(&translation); });
+    build();
+    page_->setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    page_->resize(350, 600);
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    QWidget* view = page_->Scroll()->viewport();
+    int checked = 0;
+    QStringList outside;
+    for (QWidget* control : page_->Scroll()->widget()->findChildren<QWidget*>()) {
+        const bool kind = qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                          qobject_cast<QAbstractSlider*>(control) || qobject_cast<QLabel*>(control);
+        if (!kind || !control->isVisibleTo(page_.get())) continue;
+        ++checked;
+        const QRect placed(control->mapTo(view, QPoint()), control->size());
+        if (placed.left() < 0 || placed.right() >= view->width()) {
+            const auto* label = qobject_cast<QLabel*>(control);
+            outside << QStringLiteral("%1 \"%2\" at %3..%4")
+                           .arg(QLatin1String(control->metaObject()->className()),
+                                label ? label->text().left(40) : control->accessibleName())
+                           .arg(placed.left())
+                           .arg(placed.right());
+        }
+    }
+    QVERIFY(checked > 20);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
 }
 
 void TestSSettings::wheelOverAControlScrollsThePage()

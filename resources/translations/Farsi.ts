@@ -400,7 +400,7 @@
     </message>
     <message>
         <source>Storage Limit</source>
-        <translation>سقف فضای ذخیره‌سازی</translation>
+        <translation>سقف حجم</translation>
     </message>
     <message>
         <source>%1 GB</source>

@@ -364,7 +364,7 @@
     </message>
     <message>
         <source>Continue Playback</source>
-        <translation>بەردەوامبوونی لێدان لە شوێنی پێشوو لە دەستپێکی ڤیدیۆ</translation>
+        <translation>لێدان لە شوێنی پێشوو بەردەوام بێت</translation>
     </message>
     <message>
         <source>Pause on Focus Lost</source>
@@ -404,7 +404,7 @@
     </message>
     <message>
         <source>Storage Limit</source>
-        <translation>سنووری شوێنی هەڵگرتن</translation>
+        <translation>سنووری قەبارە</translation>
     </message>
     <message>
         <source>%1 GB</source>

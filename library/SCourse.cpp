@@ -34,6 +34,7 @@ SCourse::SCourse(SDownloads* downloadList, QWidget* parent)
     bytesLayout->addSpacing(33);
     bytesLabel = new QLabel;
     bytesLabel->setObjectName(QStringLiteral("bytes"));
+    bytesLabel->setFixedHeight(17);
     bytesLayout->addWidget(bytesLabel);
     bytesLayout->addStretch(1);
     continueButton = new QPushButton(tr("Continue"));
@@ -276,10 +277,12 @@ void SCourse::Restat(const QByteArray& id)
 
 void SCourse::showBytes()
 {
-    bytesLabel->setVisible(courseBytes >= 0);
-    if (courseBytes >= 0)
-        bytesLabel->setText(tr("Course Bytes %1")
-                                .arg(QLocale().formattedDataSize(courseBytes, 1, QLocale::DataSizeSIFormat)));
+    // Empty until the folder has been read; the line keeps its height, so the rows never move under the
+    // pointer when the answer comes.
+    bytesLabel->setText(
+        courseBytes < 0 ? QString()
+                        : tr("Course Bytes %1")
+                              .arg(QLocale().formattedDataSize(courseBytes, 1, QLocale::DataSizeSIFormat)));
 }
 
 void SCourse::Record(const QJsonObject& userRecord)

@@ -984,7 +984,10 @@ void TestContents::onDiskMarksMakeNoRowOfAClosedSegment()
     QCOMPARE(made, 0);
     WSegment* second = segmentNamed(page.get(), QStringLiteral("chapter 1"));
     QVERIFY(second);
-    release(second->head, Qt::LeftButton);
+    // Opened by its key: a synthetic click straight after the page's first paint can meet the kinetic
+    // scroller's pending press under load.
+    second->head->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(second->head, Qt::Key_Return);
     QCOMPARE(second->entries.size(), 40);
     QCOMPARE(second->entries.at(0)->Stored().kind, StoredState::Whole);
     QCOMPARE(second->entries.at(1)->Stored().kind, StoredState::None);

@@ -529,7 +529,6 @@ void TestPlayerWindow::rowsShowWhatIsStoredAndFollowTheStreaming()
     QVERIFY(mark && !mark->isVisibleTo(streamed));
     QVERIFY(video->findChild<QLabel*>(QStringLiteral("stored"))->isVisibleTo(video));
     QCOMPARE(page->CourseBytes(), StorageUse::libraryBytes({courseFolder}));
-    QVERIFY(page->BytesLabel()->isVisibleTo(page));
     QVERIFY(page->BytesLabel()->text().endsWith(QLatin1String(" on this computer")));
 
     // Opened by a click on its row: its share grows on the row while it streams.

@@ -7,6 +7,7 @@
 #include "app/Service.h"
 #include "app/Startup.h"
 #include "app/UploadRecords.h"
+#include "app/WatchedRanges.h"
 #include "app/Win.h"
 #include "downloads/DownloadQueue.h"
 #include "downloads/SDownloader.h"
@@ -25,6 +26,7 @@
 #include "player/WMain.h"
 #include "player/WSlider.h"
 #include "store/HeldUploads.h"
+#include "store/MetaStore.h"
 #include "store/Settings.h"
 #include "store/UploadStore.h"
 #include "store/UserRecords.h"
@@ -1083,6 +1085,9 @@ void TestSync::databaseLockedMidSessionLosesNothingStored()
     // Another program takes the database for longer than the driver waits, while the next lesson stops.
     win.OpenEntry(entry);
     watch(win, 0, 90);
+    // The position, the watched ranges and where the course was left, as they stand before the lock.
+    const int rowsBefore = metaRows();
+    const QByteArray watchedBefore = MetaStore::Watched(lessonId);
     DatabaseLock lock;
     QVERIFY(lock.hold(QSqlDatabase::database().databaseName()));
     QVERIFY(Dialogs::Open().isEmpty());
@@ -1097,7 +1102,9 @@ void TestSync::databaseLockedMidSessionLosesNothingStored()
     // Let go: everything stored before is there, whole, and nothing half-written came with it.
     QVERIFY(lock.release());
     QCOMPARE(readMeta(lessonId).toInt(), 40);
-    QCOMPARE(metaRows(), 1);
+    QCOMPARE(metaRows(), rowsBefore);
+    QCOMPARE(MetaStore::Watched(lessonId), watchedBefore);
+    QCOMPARE(WatchedRanges::Seconds(WatchedRanges::Decoded(watchedBefore)), 40);
     QTRY_VERIFY(uploadBodies().size() >= 1);
     QCOMPARE(uploadBodies().first(), earlier.first());
     // The record the locked table could not take was sent once all the same and, not accepted, stored now.

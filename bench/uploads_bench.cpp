@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -222,13 +223,19 @@ Drain drainOnce(const QString& home, const QString& templateFile, const std::vec
     QObject::connect(&sampler, &QTimer::timeout,
                      [&drain] { drain.peakMiB = std::max(drain.peakMiB, residentMiB()); });
     drain.startMiB = residentMiB();
+    // The drain runs in an event loop as the program's does: a reply's deleteLater is carried out only there,
+    // not by processEvents outside any loop, so polling would keep every finished reply.
+    QEventLoop loop;
+    QObject::connect(&queue, &UploadQueue::Answered, &loop, [&drain, &loop, records] {
+        if (drain.accepted + drain.refused >= records) loop.quit();
+    });
+    QTimer::singleShot(drainGuardMs, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
     sampler.start();
     queue.Resend();
     drain.peakMiB = std::max(drain.startMiB, residentMiB());
-    while (drain.accepted + drain.refused < records && clock.elapsed() < drainGuardMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    loop.exec();
     drain.seconds = clock.nsecsElapsed() / 1e9;
     drain.finished = drain.accepted + drain.refused >= records;
     drain.endMiB = residentMiB();

@@ -162,7 +162,7 @@ void TestStoredFiles::readerAnswersTheLatestReadOnly()
     StoredReader reader;
     QVector<StoredFiles::Found> answers;
     connect(&reader, &StoredReader::Done, this, [&answers](const StoredFiles::Found& found) {
-        QCOMPARE(QThread::currentThread(), qApp->thread());
+        QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
         answers << found;
     });
     reader.Read(first.path(), {{name, 10}});

@@ -3,14 +3,12 @@
 // within every round, so a busy machine weighs on all of them alike. Run with QT_QPA_PLATFORM=offscreen;
 // --runs N sets the rounds, --sizes 20,2000 the courses.
 
-#include "app/Resources.h"
+#include "BenchKit.h"
 #include "app/Shared.h"
-#include "app/Startup.h"
 #include "library/CourseContents.h"
 #include "library/SCourse.h"
 #include "library/WSearch.h"
 #include "library/WSegment.h"
-#include "store/Database.h"
 #include "store/Settings.h"
 
 #include <QApplication>
@@ -34,11 +32,6 @@ constexpr double contentsGoal = 1.5;
 constexpr int entriesPerSegment = 40;
 constexpr int defaultRuns = 7;
 
-QString hexId(int prefix, int n)
-{
-    return QStringLiteral("%1%2").arg(prefix, 2, 16, QLatin1Char('0')).arg(n, 22, 16, QLatin1Char('0'));
-}
-
 // A course shaped like a real one: segments of lessons with descriptions, text pages and exams,
 // some of them prerequisites.
 QJsonArray contentsOf(int entryCount)
@@ -47,16 +40,11 @@ QJsonArray contentsOf(int entryCount)
     QJsonArray contents;
     for (int i = 0; i < entryCount; ++i) {
         if (i % entriesPerSegment == 0) {
-            contents.append(QJsonObject{
-                {"_id", hexId(0xb0, i)},
-                {"type", "seg"},
-                {"stat", 1},
-                {"name", QStringLiteral("Chapter %1: working with the tools").arg(i / entriesPerSegment)},
-                {"desc", QStringLiteral("<p>What this chapter covers, part %1</p>").arg(i)}});
+            contents.append(BenchKit::SegmentHead(i, entriesPerSegment));
         }
         const QString type = QLatin1String(kinds[i % 8]);
         QJsonObject entry{
-            {"_id", hexId(0xa0, i)},
+            {"_id", BenchKit::HexId(0xa0, i)},
             {"type", type},
             {"stat", 1},
             {"name", QStringLiteral("Lesson %1 — a title of ordinary length for a lesson").arg(i + 1)},
@@ -72,9 +60,9 @@ QJsonArray contentsOf(int entryCount)
                                              QJsonObject{{"name", "Middle"}, {"time", 30}}});
         } else if (type == QLatin1String("exm")) {
             entry.insert("exam", QJsonObject{{"time", 20}, {"mark", 60}, {"preq", i % 16 == 15 ? 1 : 0}});
-            entry.insert("items",
-                         QJsonArray{QJsonObject{
-                             {"_id", hexId(0xd0, i)}, {"desc", "Q"}, {"opts", QJsonArray{"a", "b"}}}});
+            entry.insert("items", QJsonArray{QJsonObject{{"_id", BenchKit::HexId(0xd0, i)},
+                                                         {"desc", "Q"},
+                                                         {"opts", QJsonArray{"a", "b"}}}});
         } else {
             entry.insert("time", 5);
             entry.insert("text", "<p>Page</p><img src='/img/p.png'>");
@@ -82,13 +70,6 @@ QJsonArray contentsOf(int entryCount)
         contents.append(entry);
     }
     return contents;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Course
@@ -115,12 +96,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    InitResources();
-    Startup::DressApplication();
-    if (!Database::Open()) {
-        std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(home.path()));
-        return 1;
-    }
+    if (!BenchKit::OpenDressed()) return 1;
     Settings settings;
     Shared::BuildMetrics();
     Shared::BuildIcons();
@@ -201,7 +177,7 @@ int main(int argc, char** argv)
     }
 
     const auto figure = [](Course& course, const char* name) {
-        return median(course.figures[QLatin1String(name)]);
+        return BenchKit::Median(course.figures[QLatin1String(name)]);
     };
     std::printf(
         "contents page of courses in segments of %d entries, page 350 x 800, medians of %d runs (ms)\n",

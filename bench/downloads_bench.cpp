@@ -4,6 +4,7 @@
 //
 //     bash tools/session.sh build/bench/downloads_bench [--runs 3] [--megabytes 300]
 
+#include "BenchKit.h"
 #include "app/Resources.h"
 #include "downloads/DownloadQueue.h"
 #include "downloads/DownloadRules.h"
@@ -48,19 +49,6 @@ double childrenCpuSeconds()
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -149,7 +137,7 @@ int main(int argc, char** argv)
             page.Queue()->Worker(), &SDownloader::Reported, &page, [&reports] { ++reports; },
             Qt::QueuedConnection);
         const double cpuBefore = processCpuSeconds();
-        const double uiBefore = threadCpuSeconds();
+        const double uiBefore = BenchKit::ThreadCpuMs() / 1e3;
         clock.restart();
         page.Queue()->Add({0, packageId, courseId, entryId, 0, mediaBytes, QStringLiteral("Bench")});
         page.Queue()->Window(23, 24);
@@ -158,7 +146,7 @@ int main(int argc, char** argv)
         const double seconds = clock.nsecsElapsed() / 1e9;
         listRates.push_back(QFile(target).size() / 1e6 / seconds);
         listCpu.push_back(processCpuSeconds() - cpuBefore);
-        listUiCpu.push_back(threadCpuSeconds() - uiBefore);
+        listUiCpu.push_back(BenchKit::ThreadCpuMs() / 1e3 - uiBefore);
         reportRates.push_back(reports / seconds);
         reportCounts.push_back(reports);
         std::fprintf(stderr, "run %d: curl %.1f MB/s, list %.1f MB/s, %d reports\n", run + 1,
@@ -167,19 +155,21 @@ int main(int argc, char** argv)
     standIn.terminate();
     standIn.waitForFinished();
 
-    const double ratio = median(listRates) / median(curlRates);
+    const double ratio = BenchKit::Median(listRates) / BenchKit::Median(curlRates);
     std::printf("| case | download list | curl -o | ratio | goal | met |\n|---|---|---|---|---|---|\n");
     std::printf("| MB/s, %.0f MB file, loopback | %.1f | %.1f | %.2f | >= 0.9 x curl | %s |\n", megabytes,
-                median(listRates), median(curlRates), ratio, ratio >= 0.9 ? "yes" : "no");
-    std::printf("| CPU s of the fetch (whole process / curl) | %.2f | %.2f | %.2f | | |\n", median(listCpu),
-                median(curlCpu), median(listCpu) / std::max(0.001, median(curlCpu)));
-    std::printf("| CPU s of the interface thread | %.3f | | | | |\n", median(listUiCpu));
+                BenchKit::Median(listRates), BenchKit::Median(curlRates), ratio, ratio >= 0.9 ? "yes" : "no");
+    std::printf("| CPU s of the fetch (whole process / curl) | %.2f | %.2f | %.2f | | |\n",
+                BenchKit::Median(listCpu), BenchKit::Median(curlCpu),
+                BenchKit::Median(listCpu) / std::max(0.001, BenchKit::Median(curlCpu)));
+    std::printf("| CPU s of the interface thread | %.3f | | | | |\n", BenchKit::Median(listUiCpu));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("| peak memory MiB of the process (300 MB made in 1 MiB blocks) | %.1f | | | | |\n",
                 usage.ru_maxrss / 1024.0);
     std::printf(
         "| progress reports handled per second (%.0f in all) | %.1f | | | one per percent, <= 102 | %s |\n",
-        median(reportCounts), median(reportRates), median(reportCounts) <= 102 ? "yes" : "no");
+        BenchKit::Median(reportCounts), BenchKit::Median(reportRates),
+        BenchKit::Median(reportCounts) <= 102 ? "yes" : "no");
     return 0;
 }

@@ -3,12 +3,10 @@
 // the page is painted first with a box in each visible picture's place; the time until the visible pictures
 // themselves are in is measured apart. Run with QT_QPA_PLATFORM=offscreen; prints medians.
 
-#include "app/Resources.h"
-#include "app/Startup.h"
+#include "BenchKit.h"
 #include "exam/BLoad.h"
 #include "exam/MExam.h"
 #include "library/CourseDocument.h"
-#include "store/Database.h"
 #include "store/Settings.h"
 #include "text/MText.h"
 #include "text/TextPictures.h"
@@ -40,12 +38,6 @@ constexpr int questionCount = 100;
 constexpr int runs = 7;
 // The goal: the pictures add at most a fifth to the page shown and painted.
 constexpr double goalRatio = 1.2;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // 200 paragraphs of ordinary length, a picture after every fourth when withPictures.
 QString pageHtml(bool withPictures, const char* extension = "png")
@@ -134,12 +126,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    InitResources();
-    Startup::DressApplication();
-    if (!Database::Open()) {
-        std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(home.path()));
-        return 1;
-    }
+    if (!BenchKit::OpenDressed()) return 1;
     Settings settings;
 
     const QString folder = CourseDocument::picturesFolder(home.path());
@@ -210,10 +197,10 @@ int main(int argc, char** argv)
         examStarted.push_back(clock.nsecsElapsed() / 1e6);
     }
 
-    const double without = median(plain);
-    const double with = median(pictured);
-    const double withoutLaidOut = median(plainLaidOut);
-    const double withLaidOut = median(picturedLaidOut);
+    const double without = BenchKit::Median(plain);
+    const double with = BenchKit::Median(pictured);
+    const double withoutLaidOut = BenchKit::Median(plainLaidOut);
+    const double withLaidOut = BenchKit::Median(picturedLaidOut);
     std::printf("pages, median of %d runs (page 1000 x 800)\n", runs);
     std::printf("  text page, %d paragraphs, no pictures, Show to laid out:       %7.1f ms\n", paragraphs,
                 withoutLaidOut);
@@ -227,31 +214,31 @@ int main(int argc, char** argv)
                 paragraphs, pictureCount, pictureWidth, with, (with / without - 1) * 100,
                 (goalRatio - 1) * 100, verdict(with / without));
     std::printf("  the same, Show until the visible pictures are in:               %7.1f ms\n",
-                median(picturesIn));
+                BenchKit::Median(picturesIn));
     std::printf("  decoded pictures kept after reading the whole page:            %7.1f MB (at most %.0f MB; "
                 "the %d pictures whole: %.0f MB)\n",
                 cachedAfterReading / 1e6, TextPictures::budget / 1e6, pictureCount,
                 pictureCount * double(pictureWidth) * (pictureWidth / 2) * 4 / 1e6);
-    const double jpeg = median(jpegPainted);
+    const double jpeg = BenchKit::Median(jpegPainted);
     std::printf("  text page, %d paragraphs, %d JPEG pictures of %d px, Show to painted: %7.1f ms (%+.0f %%; "
                 "goal at most +%.0f %%: %s)\n",
                 paragraphs, pictureCount, pictureWidth, jpeg, (jpeg / without - 1) * 100,
                 (goalRatio - 1) * 100, verdict(jpeg / without));
     std::printf("  the same, Show until the visible pictures are in:               %7.1f ms\n",
-                median(jpegIn));
+                BenchKit::Median(jpegIn));
     std::printf("  widths of the %d pictures from their headers:                  %7.1f ms\n", pictureCount,
-                median(headers));
+                BenchKit::Median(headers));
     std::printf("  the same %d PNG pictures decoded whole:                        %7.1f ms\n", pictureCount,
-                median(decoded));
+                BenchKit::Median(decoded));
     std::printf("  the same %d PNG pictures decoded at 958 x 479:                 %7.1f ms\n", pictureCount,
-                median(pngScaled));
+                BenchKit::Median(pngScaled));
     std::printf("  the same %d pictures as JPEG decoded whole:                    %7.1f ms\n", pictureCount,
-                median(jpegWhole));
+                BenchKit::Median(jpegWhole));
     std::printf("  the same %d JPEG pictures decoded at 958 x 479:                %7.1f ms\n", pictureCount,
-                median(jpegScaled));
+                BenchKit::Median(jpegScaled));
     std::printf("  exam of %d questions, Show to painted:                         %7.1f ms\n", questionCount,
-                median(examShown));
+                BenchKit::Median(examShown));
     std::printf("  the same exam, Start to the questions painted:                 %7.1f ms\n",
-                median(examStarted));
+                BenchKit::Median(examStarted));
     return 0;
 }

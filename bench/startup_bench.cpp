@@ -4,6 +4,7 @@
 // all of them alike, and the parent prints the medians and how they grow. Run with QT_QPA_PLATFORM=offscreen
 // (the default when the variable is unset). --runs N sets the rounds, --sizes 1,500 the libraries.
 
+#include "BenchKit.h"
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "app/Win.h"
@@ -83,13 +84,6 @@ bool fillLibrary(const QString& home, int courses)
     return db.commit();
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // One start-up, as main does it; prints "name=milliseconds" pairs on one line.
 int child(int argc, char** argv)
 {
@@ -142,7 +136,7 @@ int child(int argc, char** argv)
         reload.push_back(once.nsecsElapsed() / 1e6);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    marks[QStringLiteral("reload")] = median(reload);
+    marks[QStringLiteral("reload")] = BenchKit::Median(reload);
 
     // Down the list a screen at a time, as a user paging through it would, each step painted.
     QScrollBar* bar = list->Scroll()->verticalScrollBar();
@@ -246,7 +240,7 @@ int main(int argc, char** argv)
     }
 
     const auto figure = [](Library& library, const char* name) {
-        return median(library.figures[QLatin1String(name)]);
+        return BenchKit::Median(library.figures[QLatin1String(name)]);
     };
     std::printf("start-up to the first painted course list, medians of %d runs from the start of main (ms)\n",
                 runs);

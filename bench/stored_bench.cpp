@@ -5,15 +5,13 @@
 // Run with QT_QPA_PLATFORM=offscreen; --runs N sets the rounds. --trace shows the page once and waits for
 // its marks, and --read reads the folder once, both for running under strace.
 
-#include "app/Resources.h"
+#include "BenchKit.h"
 #include "app/Shared.h"
-#include "app/Startup.h"
 #include "engine/MediaFile.h"
 #include "library/CourseContents.h"
 #include "library/SCourse.h"
 #include "library/StoredFiles.h"
 #include "library/WContent.h"
-#include "store/Database.h"
 #include "store/Settings.h"
 
 #include <QApplication>
@@ -43,11 +41,6 @@ constexpr int restatCalls = 1000;
 // longer: only their first byte tells they are not whole.
 constexpr int foreignEvery = 300;
 
-QString hexId(int prefix, int n)
-{
-    return QStringLiteral("%1%2").arg(prefix, 2, 16, QLatin1Char('0')).arg(n, 22, 16, QLatin1Char('0'));
-}
-
 qint64 mediaSizeOf(int i)
 {
     return 2048 + (i * 37) % 4096;
@@ -58,15 +51,10 @@ QJsonArray contentsOf(bool segmented)
     QJsonArray contents;
     for (int i = 0; i < lessonCount; ++i) {
         if (segmented && i % entriesPerSegment == 0) {
-            contents.append(QJsonObject{
-                {"_id", hexId(0xb0, i)},
-                {"type", "seg"},
-                {"stat", 1},
-                {"name", QStringLiteral("Chapter %1: working with the tools").arg(i / entriesPerSegment)},
-                {"desc", QStringLiteral("<p>What this chapter covers, part %1</p>").arg(i)}});
+            contents.append(BenchKit::SegmentHead(i, entriesPerSegment));
         }
         contents.append(QJsonObject{
-            {"_id", hexId(0xa0, i)},
+            {"_id", BenchKit::HexId(0xa0, i)},
             {"type", i % 4 == 3 ? "aud" : "vid"},
             {"stat", 1},
             {"name", QStringLiteral("Lesson %1 — a title of ordinary length for a lesson").arg(i + 1)},
@@ -126,23 +114,6 @@ Written writeLessons(const QString& folder, const CourseContents& contents, bool
     return written;
 }
 
-QVector<StoredFiles::Wanted> wantedOf(const CourseContents& contents)
-{
-    QVector<StoredFiles::Wanted> files;
-    for (const CourseEntry& entry : contents.entries) {
-        const int variant = entry.Variant(Settings::get().vlow);
-        files.append({entry.FileName(variant), entry.sizes[variant]});
-    }
-    return files;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Times the page's events as the event loop delivers them: the first paint of a row, and the answer of the
 // folder's read arriving on the interface thread.
 class Watch : public QObject
@@ -193,12 +164,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    InitResources();
-    Startup::DressApplication();
-    if (!Database::Open()) {
-        std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(home.path()));
-        return 1;
-    }
+    if (!BenchKit::OpenDressed()) return 1;
     Settings settings;
     Shared::BuildMetrics();
     Shared::BuildIcons();
@@ -213,7 +179,7 @@ int main(int argc, char** argv)
     QDir().mkpath(whole);
     const Written mixedFiles = writeLessons(mixed, lessons, false);
     const Written wholeFiles = writeLessons(whole, lessons, true);
-    const QVector<StoredFiles::Wanted> wanted = wantedOf(lessons);
+    const QVector<StoredFiles::Wanted> wanted = StoredFiles::WantedOf(lessons.entries, Settings::get().vlow);
 
     if (readOnce) {
         const StoredFiles::Found found = StoredFiles::Read(mixed, wanted);
@@ -384,7 +350,7 @@ int main(int argc, char** argv)
         "with a mark | marks applied by the end of the first paint's pass |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (Case& c : cases) {
-        const auto f = [&c](const char* name) { return median(c.figures[QLatin1String(name)]); };
+        const auto f = [&c](const char* name) { return BenchKit::Median(c.figures[QLatin1String(name)]); };
         const std::vector<double>& first = c.figures[QStringLiteral("marksFirst")];
         const int marksFirst = int(std::count(first.begin(), first.end(), 1.0));
         if (c.hold) {
@@ -402,15 +368,16 @@ int main(int argc, char** argv)
     std::printf(
         "| a third whole, a third in part (%d of them as long as whole, of kind 0), a third missing | "
         "%.2f | %d |\n",
-        mixedFiles.foreign, median(read["mixed"]), mixedFiles.ambiguous);
-    std::printf("| every lesson whole | %.2f | %d |\n", median(read["whole"]), wholeFiles.ambiguous);
-    std::printf("| folder absent | %.2f | 0 |\n", median(read["nowhere"]));
+        mixedFiles.foreign, BenchKit::Median(read["mixed"]), mixedFiles.ambiguous);
+    std::printf("| every lesson whole | %.2f | %d |\n", BenchKit::Median(read["whole"]),
+                wholeFiles.ambiguous);
+    std::printf("| folder absent | %.2f | 0 |\n", BenchKit::Median(read["nowhere"]));
     std::printf(
         "\nSCourse::Restat, flat page, row of lesson 1 to 3 built, medians of %d runs of %d calls (us per "
         "call)\n",
         runs, restatCalls);
     std::printf("| lesson | per call |\n|---|---|\n");
     for (const Restat& r : restats)
-        std::printf("| %s | %.1f |\n", r.name, median(restat[r.index]));
+        std::printf("| %s | %.1f |\n", r.name, BenchKit::Median(restat[r.index]));
     return 0;
 }

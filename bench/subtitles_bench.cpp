@@ -2,6 +2,7 @@
 // the player area does for every picture it draws. The files are made in memory: a cue every 2.5 s, two
 // lines each, every fifth in italic. Prints medians and per-call times; asserts nothing.
 
+#include "BenchKit.h"
 #include "player/SubtitleTrack.h"
 
 #include <QElapsedTimer>
@@ -17,12 +18,6 @@ constexpr qint64 cueEveryMs = 2500;
 constexpr qint64 cueLengthMs = 2300;
 constexpr int readRuns = 9;
 constexpr int lookups = 1000000;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QByteArray timeText(qint64 ms, char fraction)
 {
@@ -73,7 +68,7 @@ ReadFigures timedRead(const QByteArray& file)
         times.push_back(timer.nsecsElapsed() / 1e6);
         cues = track.Cues().size();
     }
-    return {median(times), cues};
+    return {BenchKit::Median(times), cues};
 }
 
 // Nanoseconds per At() call over evenly spread moments across the lesson and a little beyond.

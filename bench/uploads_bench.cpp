@@ -10,6 +10,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/bench/uploads_bench [--runs 5] [--drains 5] [--records 100000]
 
+#include "BenchKit.h"
 #include "app/UploadQueue.h"
 #include "app/UploadRecords.h"
 #include "store/Database.h"
@@ -48,20 +49,6 @@ const QByteArray courseId = QByteArray::fromHex("0c0c0c0c0c0c0c0c0c0c0c0c");
 constexpr int sampleMs = 50;
 // A drain that has not ended by then is reported as such.
 constexpr int drainGuardMs = 900000;
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 double residentMiB()
 {
@@ -158,7 +145,7 @@ Start startOnce(const QString& home)
     QNetworkAccessManager network;
     network.setAutoDeleteReplies(true);
     const double memoryBefore = residentMiB();
-    const double cpuBefore = threadCpuMs();
+    const double cpuBefore = BenchKit::ThreadCpuMs();
     QElapsedTimer clock;
     clock.start();
     auto* queue = new UploadQueue(network);
@@ -169,7 +156,7 @@ Start startOnce(const QString& home)
     while (!turned)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     start.firstTurn = clock.nsecsElapsed() / 1e6 - start.resend;
-    start.cpu = threadCpuMs() - cpuBefore;
+    start.cpu = BenchKit::ThreadCpuMs() - cpuBefore;
     start.memory = residentMiB() - memoryBefore;
     delete queue;
     return start;
@@ -325,7 +312,7 @@ int main(int argc, char** argv)
         std::vector<double> values;
         for (const Start& start : starts)
             values.push_back(start.*field);
-        return median(values);
+        return BenchKit::Median(values);
     };
     std::printf("start-up, medians of %d runs\n", runs);
     std::printf(
@@ -338,8 +325,9 @@ int main(int argc, char** argv)
             both.push_back(start.resend + start.firstTurn);
         std::printf("| %s | %.3f | %.3f | %.3f | %.3f | %.1f |\n",
                     starts == &fullStarts ? qPrintable(QStringLiteral("%1 records").arg(records)) : name,
-                    medianOf(*starts, &Start::resend), medianOf(*starts, &Start::firstTurn), median(both),
-                    medianOf(*starts, &Start::cpu), medianOf(*starts, &Start::memory));
+                    medianOf(*starts, &Start::resend), medianOf(*starts, &Start::firstTurn),
+                    BenchKit::Median(both), medianOf(*starts, &Start::cpu),
+                    medianOf(*starts, &Start::memory));
     }
     std::fflush(stdout);
 
@@ -363,7 +351,7 @@ int main(int argc, char** argv)
         std::vector<double> values;
         for (const Drain& d : results)
             values.push_back(d.*field);
-        return median(values);
+        return BenchKit::Median(values);
     };
     std::printf("\ndraining %d records against the stand-in on 127.0.0.1, medians of %d drains\n", records,
                 drains);

@@ -199,13 +199,6 @@ void SCourse::Finished(const QByteArray& id)
     }
 }
 
-StoredFiles::Wanted SCourse::wanted(const CourseEntry& entry) const
-{
-    if (entry.kind != CourseEntry::Media) return {};
-    const int variant = entry.Variant(Settings::get().vlow);
-    return {entry.FileName(variant), entry.sizes[variant]};
-}
-
 WContent* SCourse::madeEntry(int index) const
 {
     QWidget* row = lazy ? lazy->Built(entryRow.value(index, -1)) : nullptr;
@@ -254,11 +247,7 @@ StoredState SCourse::StoredOf(const QByteArray& id) const
 void SCourse::Reread()
 {
     if (!lazy) return;
-    QVector<StoredFiles::Wanted> files;
-    files.reserve(contents.entries.size());
-    for (const CourseEntry& entry : contents.entries)
-        files.append(wanted(entry));
-    reader->Read(folderPath, files);
+    reader->Read(folderPath, StoredFiles::WantedOf(contents.entries, Settings::get().vlow));
 }
 
 void SCourse::Restat(const QByteArray& id)
@@ -267,7 +256,8 @@ void SCourse::Restat(const QByteArray& id)
     // Before the folder's read answers, that answer will tell.
     if (index < 0 || contents.entries.at(index).kind != CourseEntry::Media || stored.isEmpty()) return;
     const CourseEntry* entry = &contents.entries.at(index);
-    const StoredState now = StoredFiles::ReadOne(folderPath, wanted(*entry));
+    const StoredState now =
+        StoredFiles::ReadOne(folderPath, StoredFiles::WantedOf(*entry, Settings::get().vlow));
     // The other variant's file is not looked at: the course's bytes follow the shown file only.
     courseBytes = std::max<qint64>(courseBytes + now.length - stored.at(index).length, 0);
     stored[index] = now;

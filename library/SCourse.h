@@ -84,7 +84,6 @@ private:
     QWidget* newRow(int index);
     WContent* newEntry(const CourseEntry& entry, WSegment* segment);
     bool matches(const CourseContents::Row& row, const QString& text) const;
-    StoredFiles::Wanted wanted(const CourseEntry& entry) const;
     void storedRead(const StoredFiles::Found& found);
     // The entry's row if it has been made; never makes one.
     WContent* madeEntry(int index) const;

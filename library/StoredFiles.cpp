@@ -3,6 +3,7 @@
 #include "downloads/DownloadRules.h"
 #include "downloads/StorageUse.h"
 #include "engine/MediaFile.h"
+#include "library/CourseContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,22 @@ StoredState StateOf(qint64 length, int kind, qint64 mediaSize)
 bool KindMatters(qint64 length, qint64 mediaSize)
 {
     return length >= mediaSize + MediaFile::shortestHeader && length < mediaSize + MediaFile::longestHeader;
+}
+
+Wanted WantedOf(const CourseEntry& entry, bool preferLow)
+{
+    if (entry.kind != CourseEntry::Media) return {};
+    const int variant = entry.Variant(preferLow);
+    return {entry.FileName(variant), entry.sizes[variant]};
+}
+
+QVector<Wanted> WantedOf(const QVector<CourseEntry>& entries, bool preferLow)
+{
+    QVector<Wanted> files;
+    files.reserve(entries.size());
+    for (const CourseEntry& entry : entries)
+        files.append(WantedOf(entry, preferLow));
+    return files;
 }
 
 Found Read(const QString& folder, const QVector<Wanted>& files)

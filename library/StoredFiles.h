@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+struct CourseEntry;
+
 // What of a lesson's file is on this computer.
 struct StoredState
 {
@@ -32,6 +34,11 @@ struct Wanted
     QString name; // the file's name in the course folder; empty: no file
     qint64 mediaSize = 0;
 };
+// The file an entry's lesson is kept in, of the variant the settings prefer; no file for other entries.
+Wanted WantedOf(const CourseEntry& entry, bool preferLow);
+// One per entry, in order.
+QVector<Wanted> WantedOf(const QVector<CourseEntry>& entries, bool preferLow);
+
 struct Found
 {
     QVector<StoredState> states; // one per wanted file, in order

@@ -70,7 +70,8 @@ void WSegment::makeBody()
         // In its place first: a row shown while it has no parent would become a window of its own.
         Add(entry);
         if (!query.isEmpty()) entry->Search(query);
-        // Rows are made after every segment's head: Tab and the arrows must still go down the list as it reads.
+        // Rows are made after every segment's head: Tab and the arrows must still go down the list as it
+        // reads.
         QWidget::setTabOrder(before, entry);
         before = entry;
     }

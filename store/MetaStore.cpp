@@ -11,6 +11,22 @@
 
 namespace MetaStore {
 
+namespace {
+// Keys past 0 and 1 hold a number and bytes each.
+bool keep(const QByteArray& id, int key, qint64 num, const QByteArray& buf)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, ?, ?, ?)"));
+    query.addBindValue(id);
+    query.addBindValue(key);
+    query.addBindValue(num);
+    query.addBindValue(buf);
+    if (query.exec()) return true;
+    StoreErrors::Report(query.lastError());
+    return false;
+}
+} // namespace
+
 int Position(const QByteArray& id)
 {
     const qint64 number = Number(id);
@@ -75,14 +91,7 @@ SubtitleRules::Choice Subtitles(const QByteArray& cid)
 
 bool SetSubtitles(const QByteArray& cid, const SubtitleRules::Choice& choice)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, 2, ?, ?)"));
-    query.addBindValue(cid);
-    query.addBindValue(choice.on ? 1 : 0);
-    query.addBindValue(choice.language.toUtf8());
-    if (query.exec()) return true;
-    StoreErrors::Report(query.lastError());
-    return false;
+    return keep(cid, 2, choice.on ? 1 : 0, choice.language.toUtf8());
 }
 
 QByteArray Watched(const QByteArray& id)
@@ -96,13 +105,7 @@ QByteArray Watched(const QByteArray& id)
 
 bool SetWatched(const QByteArray& id, const QByteArray& ranges)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, 3, 0, ?)"));
-    query.addBindValue(id);
-    query.addBindValue(ranges);
-    if (query.exec()) return true;
-    StoreErrors::Report(query.lastError());
-    return false;
+    return keep(id, 3, 0, ranges);
 }
 
 QHash<QByteArray, QByteArray> AllWatched()
@@ -145,14 +148,7 @@ LeftOff LeftOffOf(const QByteArray& cid)
 bool SetLeftOff(const QByteArray& cid, const LeftOff& leftOff)
 {
     if (leftOff.entry.size() != entryLength) return false;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, 4, ?, ?)"));
-    query.addBindValue(cid);
-    query.addBindValue(leftOff.permille);
-    query.addBindValue(leftOff.entry + leftOff.title.toUtf8());
-    if (query.exec()) return true;
-    StoreErrors::Report(query.lastError());
-    return false;
+    return keep(cid, 4, leftOff.permille, leftOff.entry + leftOff.title.toUtf8());
 }
 
 QHash<QByteArray, LeftOff> AllLeftOff()

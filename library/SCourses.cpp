@@ -16,6 +16,9 @@
 namespace {
 // The removal runs inside the entry's own dialog; the rebuild that deletes the entry comes after it.
 constexpr int reloadDelayMs = 1;
+// Search copies are made after the list has been painted, a few milliseconds' worth at a time.
+constexpr int copyStartMs = 200;
+constexpr int copySlice = 200;
 } // namespace
 
 SCourses::SCourses(QWidget* parent) : WSPane(parent)
@@ -36,6 +39,10 @@ bool SCourses::Load()
     ClearSearch();
     query.clear();
     searchCopies.clear();
+    placeOf.clear();
+    copiedAfter = 0;
+    copied = false;
+    const int load = ++loads;
     delete rows;
     rows = nullptr;
     QWidget* content = NewContent();
@@ -46,7 +53,8 @@ bool SCourses::Load()
     layout->setSpacing(15);
 
     stored.clear();
-    if (!CourseStore::List(stored) || stored.isEmpty()) return false;
+    // Only the order at once: a course's documents are read when its entry is built.
+    if (!CourseStore::Order(stored) || stored.isEmpty()) return false;
     // One read for the whole list, however long.
     leftOff = MetaStore::AllLeftOff();
     // Only the entries near the visible part of the list are built; the rest wait to be scrolled to.
@@ -55,7 +63,34 @@ bool SCourses::Load()
     layout->addStretch(1);
     show();
     setEnabled(true);
+    searchCopies.resize(stored.size());
+    placeOf.reserve(stored.size());
+    for (int i = 0; i < stored.size(); ++i)
+        placeOf.insert(stored.at(i).lid + stored.at(i).cid, i);
+    QTimer::singleShot(copyStartMs, this, [this, load] { copyLater(load); });
     return true;
+}
+
+void SCourses::copyLater(int load)
+{
+    // A list built again since has its own slices.
+    if (load == loads && copyMore()) QTimer::singleShot(0, this, [this, load] { copyLater(load); });
+}
+
+bool SCourses::copyMore()
+{
+    if (copied) return false;
+    QVector<CourseStore::Row> slice;
+    if (!CourseStore::Infos(copiedAfter, copySlice, slice) || slice.size() < copySlice) copied = true;
+    for (const CourseStore::Row& row : qAsConst(slice)) {
+        const int place = placeOf.value(row.lid + row.cid, -1);
+        if (place < 0) continue;
+        const QJsonObject info = CourseDocument::parseObject(row.info);
+        searchCopies[place] = {
+            SearchRule::Copy(CourseDocument::courseName(info)),
+            SearchRule::Copy(CourseDocument::readString(info.value(QLatin1String("desc"))))};
+    }
+    return !copied;
 }
 
 void SCourses::SetDownloads(DownloadQueue* queue)
@@ -67,7 +102,10 @@ void SCourses::SetDownloads(DownloadQueue* queue)
 
 WCourse* SCourses::newCourse(int index)
 {
-    auto* course = new WCourse(stored.at(index));
+    CourseStore::Row& row = stored[index];
+    // A course removed meanwhile is listed empty until the list is built again.
+    if (row.info.isEmpty()) CourseStore::Listed(row);
+    auto* course = new WCourse(row);
     connect(course, &WCourse::Open, this, &SCourses::Open);
     course->SetDownloads(downloads);
     connect(course, &WCourse::DownloadsAdded, this, &SCourses::ShowDownloads);
@@ -90,14 +128,8 @@ void SCourses::Search(const QString& text)
 {
     query = text;
     if (!rows) return;
-    if (searchCopies.isEmpty() && !text.isEmpty()) {
-        searchCopies.reserve(stored.size());
-        for (const CourseStore::Row& row : stored) {
-            const QJsonObject info = CourseDocument::parseObject(row.info);
-            searchCopies.append(
-                {SearchRule::Copy(CourseDocument::courseName(info)),
-                 SearchRule::Copy(CourseDocument::readString(info.value(QLatin1String("desc"))))});
-        }
+    // A search before the copies are all made finishes them now.
+    while (!text.isEmpty() && copyMore()) {
     }
     for (int i = 0; i < stored.size(); ++i) {
         const bool match =

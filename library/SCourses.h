@@ -47,14 +47,22 @@ signals:
 
 private:
     WCourse* newCourse(int index);
+    // One slice of the search copies; false once every course has its copy (or the store failed).
+    bool copyMore();
+    void copyLater(int load);
 
     BButton* addButton;
     BButton* downloadsButton;
     BButton* settingsButton;
     QVector<CourseStore::Row> stored;
     QHash<QByteArray, MetaStore::LeftOff> leftOff;
-    // Lower-cased copies of every course's name and description, made at the first search.
+    // Lower-cased copies of every course's name and description, in list order, made a slice at a time
+    // after the list is shown (at once when a search comes first).
     QVector<QPair<QString, QString>> searchCopies;
+    QHash<QByteArray, int> placeOf;
+    qint64 copiedAfter = 0;
+    bool copied = false;
+    int loads = 0;
     QString query;
     LazyRows* rows = nullptr;
     DownloadQueue* downloads = nullptr;

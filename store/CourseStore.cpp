@@ -9,13 +9,11 @@
 
 namespace CourseStore {
 
-bool List(QVector<Row>& rows)
+bool Order(QVector<Row>& rows)
 {
     QSqlQuery query;
-    // Read once, front to back: the rows need no cached copy inside the query.
     query.setForwardOnly(true);
-    // A statement that fails to prepare keeps the database's own reason; exec would only say "No query".
-    if (!query.prepare(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC")) ||
+    if (!query.prepare(QStringLiteral("SELECT lid, cid FROM courses ORDER BY last DESC, rowid")) ||
         !query.exec()) {
         StoreErrors::Report(query.lastError());
         return false;
@@ -24,7 +22,45 @@ bool List(QVector<Row>& rows)
         Row row;
         row.lid = query.value(0).toByteArray();
         row.cid = query.value(1).toByteArray();
-        row.path = query.value(2).toString();
+        rows.append(row);
+    }
+    return true;
+}
+
+bool Listed(Row& row)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT path, info FROM courses WHERE lid = ? AND cid = ?"));
+    query.addBindValue(row.lid);
+    query.addBindValue(row.cid);
+    if (!query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    if (!query.next()) return false;
+    row.path = query.value(0).toString();
+    row.info = query.value(1).toByteArray();
+    return true;
+}
+
+bool Infos(qint64& after, int count, QVector<Row>& rows)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT rowid, lid, cid, info FROM courses WHERE rowid > ? ORDER BY rowid LIMIT ?"));
+    query.addBindValue(after);
+    query.addBindValue(count);
+    if (!query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        after = query.value(0).toLongLong();
+        Row row;
+        row.lid = query.value(1).toByteArray();
+        row.cid = query.value(2).toByteArray();
         row.info = query.value(3).toByteArray();
         rows.append(row);
     }

@@ -20,8 +20,14 @@ struct Row
     qint64 sync = 0;
 };
 
-// Every course, the most recently opened first (lid, cid, path and info only); false when the query failed.
-bool List(QVector<Row>& rows);
+// Every course's lid and cid only, the most recently opened first (courses opened at the same moment in
+// the order they were stored): what a list of any length needs at once. False when the query failed.
+bool Order(QVector<Row>& rows);
+// The path and info of the course the row names, for listing it; false when it is gone or unreadable.
+bool Listed(Row& row);
+// Up to count courses' lid, cid and info, in storage order, after the one at place after (0: from the
+// first); after moves to the last one read. Reading a long library a slice at a time keeps each read short.
+bool Infos(qint64& after, int count, QVector<Row>& rows);
 
 enum class Found
 {

@@ -25,6 +25,9 @@ const char* const schema[] = {
     "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
     "INSERT INTO configs (key, val) VALUES ('ver', '1')",
 };
+// The course list reads the courses in the order of their last opening. Without this index the order
+// is found by reading every row whole, its documents too, at every start.
+const char* const listIndex = "CREATE INDEX IF NOT EXISTS lastopened ON courses (last, lid, cid)";
 const char* const oldConnection = "qz4";
 } // namespace
 
@@ -59,6 +62,9 @@ bool Database::Open()
         create();
     else if (ver != 1)
         return true;
+    // A file that cannot take the index (read-only, full) works as before, only slower to list.
+    QSqlQuery index;
+    index.exec(QString::fromLatin1(listIndex));
     migrate(folder);
     return true;
 }

@@ -170,6 +170,7 @@ private slots:
     void longNamesAreElided();
     void directionControlsInANameAreDroppedWhereverItShows();
     void searchByNameAndMarkup();
+    void searchFindsEachCourseInItsListedPlace();
     void clickOpensDisabledIgnores();
     void rightClickAndLongPressOpenTheSameMenu();
     void webPagesAndStorageLocation();
@@ -344,6 +345,36 @@ void TestCourses::searchByNameAndMarkup()
     QCOMPARE(visible(), QStringList({"cooking", "music"}));
     page.Search(QString());
     QCOMPARE(visible(), QStringList({"data science", "cooking", "music"}));
+}
+
+void TestCourses::searchFindsEachCourseInItsListedPlace()
+{
+    // Stored in one order, listed in the other: the course stored first was opened last.
+    for (int i = 1; i <= 250; ++i)
+        insertCourse(lidA, courseId(i), info(QStringLiteral("Topic %1").arg(i, 3, 10, QLatin1Char('0'))),
+                     files->path(), i);
+    const auto visible = [](SCourses& page) {
+        QStringList names;
+        for (WCourse* course : page.Courses())
+            if (!course->isHidden()) names << course->name;
+        return names;
+    };
+    // Searched at once, and again once the list has made its copies in the background.
+    for (const bool settled : {false, true}) {
+        SCourses page(nullptr);
+        page.resize(350, 3000);
+        QVERIFY(page.Load());
+        if (settled) QTest::qWait(1000);
+        page.Search(QStringLiteral("topic 001"));
+        QCOMPARE(visible(page), QStringList{"topic 001"});
+        page.Search(QStringLiteral("topic 24"));
+        QCOMPARE(visible(page),
+                 QStringList({"topic 249", "topic 248", "topic 247", "topic 246", "topic 245", "topic 244",
+                              "topic 243", "topic 242", "topic 241", "topic 240"}));
+        page.Search(QStringLiteral("topic 250"));
+        QCOMPARE(visible(page), QStringList{"topic 250"});
+        QCOMPARE(page.Course(0)->name, QStringLiteral("topic 250"));
+    }
 }
 
 void TestCourses::clickOpensDisabledIgnores()

@@ -68,6 +68,7 @@ class TestDatabase : public QObject
 private slots:
     void firstStartCreatesTheSchema();
     void reopeningKeepsRows();
+    void courseListIsReadFromItsIndex();
     void foreignVersionIsLeftAlone();
     void unreadableVersionCountsAsEmpty();
     void oldCoursesAreTakenOver();
@@ -130,6 +131,44 @@ void TestDatabase::reopeningKeepsRows()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM configs WHERE key='ver'")), 1);
 }
 
+void TestDatabase::courseListIsReadFromItsIndex()
+{
+    // A file made before the list had its index, as every library of an earlier version is.
+    TestData data;
+    QDir().mkpath(data.folder());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(QDir(data.folder()).filePath(QStringLiteral("qz5.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, "
+                           "sync INTEGER, star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '1')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO courses (lid, cid, data, last) VALUES (x'01', x'02', "
+                                      "zeroblob(100000), 5)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+
+    for (int opening = 0; opening < 2; ++opening) {
+        QVERIFY(data.openDatabase());
+        // The order comes from the index alone: no row, documents and all, is read to find it.
+        QSqlQuery plan;
+        QVERIFY(plan.exec(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT lid, cid FROM courses ORDER BY last DESC, rowid")));
+        QString steps;
+        while (plan.next())
+            steps += plan.value(3).toString() + QLatin1Char('\n');
+        QVERIFY2(steps.contains(QLatin1String("COVERING INDEX lastopened")), qPrintable(steps));
+        // Only courses opened at the same moment (never, for new ones) are put in order among themselves.
+        QVERIFY2(!steps.contains(QLatin1String("USE TEMP B-TREE FOR ORDER BY")), qPrintable(steps));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM courses WHERE last=5")), 1);
+        TestData::closeDatabase();
+    }
+}
+
 void TestDatabase::foreignVersionIsLeftAlone()
 {
     TestData data;
@@ -148,6 +187,7 @@ void TestDatabase::foreignVersionIsLeftAlone()
 
     QVERIFY(data.openDatabase());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table'")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='lastopened'")), 0);
     // No takeover at a version this program does not know.
     QVERIFY(QFile::exists(QDir(data.folder()).filePath(QStringLiteral("qz.db"))));
     QVERIFY(backups(data.folder()).isEmpty());

@@ -1,6 +1,6 @@
-// Start-up with libraries of 1, 50, 500 and 5,000 courses: from the start of main to the first painted
-// window showing the course list. Each run is a fresh process (fonts, application object, database and
-// window are all part of start-up); the sizes take turns within every round, so a busy machine weighs on
+// Start-up with libraries of 1, 50, 500, 5,000 and 10,000 courses: from the start of main to the first
+// painted window showing the course list. Each run is a fresh process (fonts, application object, database
+// and window are all part of start-up); the sizes take turns within every round, so a busy machine weighs on
 // all of them alike, and the parent prints the medians and how they grow. Run with QT_QPA_PLATFORM=offscreen
 // (the default when the variable is unset). --runs N sets the rounds, --sizes 1,500 the libraries.
 
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -35,10 +36,12 @@
 
 namespace {
 
-// The start-up goal: 500 courses within this factor of a library of one.
+// The start-up goal: 500 courses and more within this factor of a library of one.
 constexpr double startupGoal = 1.25;
 constexpr int defaultRuns = 5;
 constexpr int reloads = 5;
+// How long after the list is shown the bench starts typing its search.
+constexpr int settleMs = 3000;
 // Screens paged down the list after start-up (fewer when the list ends before).
 constexpr int scrolledScreens = 50;
 const char* const childFlag = "--child";
@@ -58,7 +61,22 @@ bool fillLibrary(const QString& home, int courses)
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
     QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO courses (lid, cid, info, data, path, last) VALUES (?, ?, ?, ?, ?, ?)"));
+    // Every other course has been opened and keeps its contents document (40 lessons, about 11 KB): a
+    // row's documents are what a list read must not walk through.
+    QJsonArray lessons;
+    for (int n = 0; n < 40; ++n)
+        lessons.append(QJsonObject{
+            {"_id", BenchKit::HexId(0xa0, n)},
+            {"type", "vid"},
+            {"stat", 1},
+            {"name", QStringLiteral("Lesson %1 — a title of ordinary length for a lesson").arg(n + 1)},
+            {"desc", QStringLiteral("<p>Notes for lesson <b>%1</b> with a few words more</p>").arg(n + 1)},
+            {"time", 60000 * (1 + n) + 500},
+            {"size", QJsonArray{50000000 + n, 0}},
+            {"cdn", QJsonArray{3, 1}}});
+    const QByteArray contents = QJsonDocument(lessons).toJson(QJsonDocument::Compact);
     for (int i = 0; i < courses; ++i) {
         const QString extra =
             QStringLiteral(" Each lesson ends with questions on what it showed.").repeated(i % 3);
@@ -75,6 +93,7 @@ bool fillLibrary(const QString& home, int courses)
         insert.addBindValue(id(0xa0, i / 10));
         insert.addBindValue(id(0xc0, i));
         insert.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+        insert.addBindValue(i % 2 ? QVariant(QVariant::ByteArray) : QVariant(contents));
         insert.addBindValue(home + QStringLiteral("/courses/") + QString::number(i));
         insert.addBindValue(qint64(1700000000000) + qint64(i) * 60000);
         if (!insert.exec()) return false;
@@ -137,6 +156,35 @@ int child(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     marks[QStringLiteral("reload")] = BenchKit::Median(reload);
+
+    // A search typed at once after the list is built makes every course's search copy first.
+    win->Side()->ShowCourses();
+    list = win->Side()->Courses();
+    QElapsedTimer atOnce;
+    atOnce.start();
+    list->Search(QStringLiteral("c"));
+    list->grab();
+    marks[QStringLiteral("keyatonce")] = atOnce.nsecsElapsed() / 1e6;
+    list->Search(QString());
+    // A user typing a moment later finds the copies made in the background; each keystroke's list is painted.
+    win->Side()->ShowCourses();
+    list = win->Side()->Courses();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < settleMs)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    const QString typed = QStringLiteral("course 12");
+    std::vector<double> keystrokes;
+    for (int i = 1; i <= typed.size(); ++i) {
+        QElapsedTimer once;
+        once.start();
+        list->Search(typed.left(i));
+        list->grab();
+        keystrokes.push_back(once.nsecsElapsed() / 1e6);
+    }
+    marks[QStringLiteral("keystroke")] = BenchKit::Median(keystrokes);
+    marks[QStringLiteral("slowestkey")] = *std::max_element(keystrokes.begin(), keystrokes.end());
+    list->Search(QString());
 
     // Down the list a screen at a time, as a user paging through it would, each step painted.
     QScrollBar* bar = list->Scroll()->verticalScrollBar();
@@ -211,7 +259,7 @@ int main(int argc, char** argv)
 
     int runs = defaultRuns;
     std::vector<Library> libraries;
-    QList<int> sizes{1, 50, 500, 5000};
+    QList<int> sizes{1, 50, 500, 5000, 10000};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (qstrcmp(argv[i], "--runs") == 0) runs = std::max(1, atoi(argv[i + 1]));
         if (qstrcmp(argv[i], "--sizes") == 0) {
@@ -246,24 +294,27 @@ int main(int argc, char** argv)
                 runs);
     std::printf("| courses | application | database | window built | first painted | x smallest | ms per "
                 "added course | a screen scrolled | list reload | "
-                "entries built |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "entries built | search typed at once, first key | search a moment later, each key | slowest "
+                "key |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     Library& smallest = libraries.front();
     const double base = figure(smallest, "painted");
     for (Library& library : libraries) {
         const double painted = figure(library, "painted");
         const int added = library.courses - smallest.courses;
-        std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s | %.1f | %.1f | %.0f |\n", library.courses,
-                    figure(library, "application"), figure(library, "database"), figure(library, "window"),
-                    painted, painted / base,
-                    added > 0 ? qPrintable(QString::number((painted - base) / added, 'f', 3)) : "",
-                    figure(library, "screen"), figure(library, "reload"), figure(library, "built"));
+        std::printf(
+            "| %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.1f |\n",
+            library.courses, figure(library, "application"), figure(library, "database"),
+            figure(library, "window"), painted, painted / base,
+            added > 0 ? qPrintable(QString::number((painted - base) / added, 'f', 3)) : "",
+            figure(library, "screen"), figure(library, "reload"), figure(library, "built"),
+            figure(library, "keyatonce"), figure(library, "keystroke"), figure(library, "slowestkey"));
     }
     for (Library& library : libraries) {
-        if (library.courses != 500 || smallest.courses != 1) continue;
+        if (library.courses < 500 || smallest.courses != 1) continue;
         const double ratio = figure(library, "painted") / base;
-        std::printf("goal: 500 courses <= %.2f x one course: %.2f x, %s\n", startupGoal, ratio,
-                    ratio <= startupGoal ? "met" : "not met");
+        std::printf("goal: %d courses <= %.2f x one course: %.2f x, %s\n", library.courses, startupGoal,
+                    ratio, ratio <= startupGoal ? "met" : "not met");
     }
     std::printf("runs of first painted (ms):");
     for (Library& library : libraries) {

@@ -165,6 +165,22 @@ int main(int argc, char** argv)
             }
             record("scrolled", clock);
 
+            // A search typed letter by letter, each keystroke's page painted; then emptied.
+            const QString typed = QStringLiteral("lesson 19");
+            std::vector<double> keys;
+            for (int i = 1; i <= typed.size(); ++i) {
+                clock.restart();
+                page->Search(typed.left(i));
+                settle();
+                keys.push_back(clock.nsecsElapsed() / 1e6);
+            }
+            course.figures[QStringLiteral("key")].push_back(BenchKit::Median(keys));
+            course.figures[QStringLiteral("slowkey")].push_back(*std::max_element(keys.begin(), keys.end()));
+            clock.restart();
+            page->Search(QString());
+            settle();
+            record("unsearched", clock);
+
             // Showing the course again replaces every row built so far.
             clock.restart();
             page->Show(QDir(home.path()), info, course.contents, QJsonObject());
@@ -183,15 +199,18 @@ int main(int argc, char** argv)
         "contents page of courses in segments of %d entries, page 350 x 800, medians of %d runs (ms)\n",
         entriesPerSegment, runs);
     std::printf("| entries | documents read | Show | Show until painted | x smallest | open one segment | "
-                "select the last entry | scroll to the end | Show again | rows built |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "select the last entry | scroll to the end | Show again | rows built | search, each key | "
+                "slowest key | search emptied |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     Course& smallest = courses.front();
     const double base = figure(smallest, "shown");
     for (Course& course : courses) {
-        std::printf("| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f |\n", course.entries,
-                    figure(course, "read"), figure(course, "build"), figure(course, "shown"),
-                    figure(course, "shown") / base, figure(course, "one"), figure(course, "last"),
-                    figure(course, "scrolled"), figure(course, "again"), figure(course, "rows"));
+        std::printf(
+            "| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.1f | %.1f | %.1f |\n",
+            course.entries, figure(course, "read"), figure(course, "build"), figure(course, "shown"),
+            figure(course, "shown") / base, figure(course, "one"), figure(course, "last"),
+            figure(course, "scrolled"), figure(course, "again"), figure(course, "rows"),
+            figure(course, "key"), figure(course, "slowkey"), figure(course, "unsearched"));
     }
     for (Course& course : courses) {
         if (course.entries != 2000 || smallest.entries != 20) continue;

@@ -9,7 +9,9 @@ Routes (download hosts, any N; the host is reached with the stand-in as HTTP pro
         <lid>, <cid>, <mid> are 24 hexadecimal digits; <access> is any one path segment. "f" is 0 to 3
         (default 3), "bytes" a decimal offset (default 0); anything else answers 400, an offset past the
         end 416, a missing media file 404. The order of the query's keys does not matter, so the download
-        list's "?r=..&f=..&v=..&bytes=.." is served alike.
+        list's "?r=..&f=..&v=..&bytes=.." is served alike. A media file may be sparse (made with truncate):
+        an answer reads from its offset on only, so a lesson past 4 GiB is served from near its end without
+        reading or writing the gigabytes before it.
 
 Settings (per test, see standin.py). A fault key with a companion "<key>_times" applies only to that many
 more answers (counted down as they go out); without one it applies to every answer.

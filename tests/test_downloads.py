@@ -21,6 +21,10 @@ CID = "5f1a0c93e2b84d57a0c4e902"
 MID = "5f1a0c93e2b84d57a0c4e903"
 HEADER_LENGTHS = {0: 186, 1: 184, 2: 186, 3: 184}
 MEDIA_LENGTH = 300000
+# A lesson past 4 GiB: a sparse file, random across the stored file's 4 GiB boundary and holes before it.
+LARGE_MID = "5f1a0c93e2b84d57a0c4e904"
+LARGE_MEDIA_LENGTH = 2**32 + 4 * 2**20
+LARGE_PIECE_AT = 2**32 - 2**20 - HEADER_LENGTHS[3]
 
 
 class DownloadHosts(unittest.TestCase):
@@ -32,6 +36,10 @@ class DownloadHosts(unittest.TestCase):
         cls.media = random.Random(7).randbytes(MEDIA_LENGTH)
         (media / f"{MID}.mp4").write_bytes(cls.media)
         (media / f"{MID}L.mp4").write_bytes(cls.media[:1000])
+        cls.large_piece = random.Random(8).randbytes(LARGE_MEDIA_LENGTH - LARGE_PIECE_AT)
+        with (media / f"{LARGE_MID}.mp4").open("wb") as large:
+            large.seek(LARGE_PIECE_AT)
+            large.write(cls.large_piece)
         cls.server = subprocess.Popen(
             [sys.executable, str(SOURCE / "service" / "standin.py"), "--port", "0", "--root", cls.root.name],
             stdout=subprocess.PIPE, text=True)
@@ -55,11 +63,11 @@ class DownloadHosts(unittest.TestCase):
         connection.close()
         return answer
 
-    def get(self, query="bytes=0&r=0&f=3&v=33", host=0, name=MID, timeout=10):
+    def get(self, query="bytes=0&r=0&f=3&v=33", host=0, name=MID, timeout=10, method="GET"):
         """Asks a download host through the stand-in as proxy; returns the response, still unread."""
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
         self.addCleanup(connection.close)
-        connection.request("GET", f"http://dl{host}.velmora.test/{LID}/access/{CID}/{name}.orvo?{query}")
+        connection.request(method, f"http://dl{host}.velmora.test/{LID}/access/{CID}/{name}.orvo?{query}")
         return connection.getresponse()
 
     def whole(self, kind):
@@ -85,6 +93,22 @@ class DownloadHosts(unittest.TestCase):
                 self.assertEqual(answer.status, 200)
                 self.assertEqual(answer.getheader("Content-Length"), str(len(self.whole(3)) - offset))
                 self.assertEqual(answer.read(), self.whole(3)[offset:])
+
+    def test_file_past_4_gib_from_offsets_around_the_boundary(self):
+        total = HEADER_LENGTHS[3] + LARGE_MEDIA_LENGTH
+        whole = self.get(name=LARGE_MID, method="HEAD")
+        self.assertEqual(whole.status, 200)
+        self.assertEqual(whole.getheader("Content-Length"), str(total))
+        piece_start = HEADER_LENGTHS[3] + LARGE_PIECE_AT
+        for offset in (2**32 - 10, 2**32, 2**32 + 12345, total):
+            with self.subTest(offset=offset):
+                answer = self.get(f"bytes={offset}&r=0&f=3&v=33", name=LARGE_MID)
+                self.assertEqual(answer.status, 200)
+                self.assertEqual(answer.getheader("Content-Length"), str(total - offset))
+                self.assertEqual(answer.read(), self.large_piece[offset - piece_start:])
+        past = self.get(f"bytes={total + 1}&f=3", name=LARGE_MID)
+        past.read()
+        self.assertEqual(past.status, 416)
 
     def test_download_list_query_order_and_low_variant(self):
         answer = self.get("r=0&f=3&v=33&bytes=10", name=MID + "L")

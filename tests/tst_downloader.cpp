@@ -6,7 +6,9 @@
 #include "engine/MediaFile.h"
 #include "support/GrowOnlyFile.h"
 #include "support/SmallVolume.h"
+#include "support/SparseFiles.h"
 #include "support/StandIn.h"
+#include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,9 @@ constexpr qint64 mebibyte = 1048576;
 const QByteArray packageId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e901");
 const QByteArray courseId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e902");
 const QByteArray entryId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e903");
+// A lesson past 4 GiB, its media made of holes but for a few MiB.
+const QByteArray largeEntryId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e904");
+constexpr qint64 largeMediaSize = SparseFiles::fourGibibytes + 4 * mebibyte;
 
 QString prefix()
 {
@@ -44,6 +49,11 @@ QString prefix()
 QString entryName()
 {
     return QString::fromLatin1(entryId.toHex());
+}
+
+QString largeName()
+{
+    return QString::fromLatin1(largeEntryId.toHex()) + QStringLiteral(".orvo");
 }
 
 QString queryValue(const QJsonValue& request, const char* key)
@@ -116,6 +126,7 @@ private slots:
     void stopWhileWaitingEndsQuietly();
     void tooLittleFreeSpaceFailsWith14();
     void fullDriveKeepsThePrefixAndTheNextFetchGoesOn();
+    void fileBeyondFourGibibytesResumesAtItsExactLengthAfterAStop();
 
 private:
     // The storage file holding content, open for reading and writing, and a Downloader on it.
@@ -130,6 +141,7 @@ private:
     StandIn standIn_;
     QByteArray media_;
     QByteArray complete_[4]; // the whole file of each kind, as a host serves it from offset 0
+    QString largeComplete_;  // the whole large lesson as it must end up stored
 
     std::unique_ptr<SmallVolume> volume_;
     std::unique_ptr<QTemporaryDir> storage_;
@@ -149,6 +161,11 @@ void TestDownloader::initTestCase()
     QVERIFY(source.open(QIODevice::WriteOnly));
     QCOMPARE(source.write(media_), mediaLength);
     source.close();
+
+    largeComplete_ = serviceRoot_.filePath(QStringLiteral("complete-") + largeName());
+    QVERIFY(SparseFiles::makeLesson(
+        serviceRoot_.filePath(QStringLiteral("media/%1.mp4").arg(QString(largeEntryId.toHex()))),
+        largeComplete_, TestMedia::Header(3, packageId, largeEntryId), largeMediaSize));
 
     QVERIFY(standIn_.start(serviceRoot_.path()));
     standIn_.useAsProxy();
@@ -862,6 +879,50 @@ void TestDownloader::fullDriveKeepsThePrefixAndTheNextFetchGoesOn()
     QCOMPARE(fileContent(), complete_[3]);
     const QJsonArray requests = downloads();
     QCOMPARE(queryValue(requests.last(), "bytes"), QString::number(kept.size()));
+}
+
+void TestDownloader::fileBeyondFourGibibytesResumesAtItsExactLengthAfterAStop()
+{
+    // All but the last MiB before the boundary is on disk already, so only some MiB cross the loopback.
+    const qint64 start = SparseFiles::fourGibibytes - 2 * mebibyte;
+    const qint64 stoppedAt = SparseFiles::fourGibibytes + mebibyte + 7;
+    const qint64 full = MediaFile::completeLength(3, largeMediaSize);
+    const QString path = storage_->filePath(largeName());
+    QVERIFY(SparseFiles::copyPrefix(largeComplete_, path, start));
+    // The first answer ends past the boundary, where the run is stopped, as closing the lesson stops it.
+    QVERIFY(standIn_.configure({{"dl_end_after", stoppedAt - start}, {"dl_end_after_times", 1}}));
+    // One run of the lesson, stopped once the file holds stopAt bytes.
+    const auto run = [&](qint64 stopAt) {
+        file_ = std::make_unique<QFile>(path);
+        QVERIFY(file_->open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        attach();
+        Downloader* downloader = downloader_.get();
+        downloader_->extentUpdate = [downloader, stopAt] {
+            if (downloader->bytes >= stopAt) downloader->stop = true;
+        };
+        QVERIFY(downloader_->Prepare(largeName(), largeMediaSize, 1));
+        QVERIFY(fetchToEnd());
+        QCOMPARE(downloader_->error.load(), 0);
+    };
+
+    run(stoppedAt);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(downloader_->bytes.load(), stoppedAt);
+    QCOMPARE(file_->size(), stoppedAt);
+    QCOMPARE(SparseFiles::firstDifference(path, largeComplete_), stoppedAt);
+
+    // The next run opens the file anew and asks for exactly the bytes after it.
+    downloader_.reset();
+    file_.reset();
+    run(full);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(downloader_->bytes.load(), full);
+    QCOMPARE(file_->size(), full);
+    QCOMPARE(SparseFiles::firstDifference(path, largeComplete_), qint64(-1));
+    const QJsonArray requests = standIn_.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(queryValue(requests.at(0), "bytes"), QString::number(start));
+    QCOMPARE(queryValue(requests.at(1), "bytes"), QStringLiteral("4296015879"));
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)

@@ -10,8 +10,10 @@
 #include "store/Settings.h"
 #include "support/HeldThread.h"
 #include "support/SmallVolume.h"
+#include "support/SparseFiles.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
+#include "support/TestMedia.h"
 #include "widgets/BButton.h"
 #include "widgets/WLoad.h"
 
@@ -36,6 +38,7 @@
 namespace {
 constexpr int jobTimeoutMs = 30000;
 constexpr qint64 mediaLength = 300000;
+constexpr qint64 largeMediaSize = SparseFiles::fourGibibytes + 8 * SparseFiles::mebibyte;
 
 QByteArray id(int n)
 {
@@ -91,6 +94,7 @@ private slots:
     void courseWhoseFilesAreDeletedIsLetGoAndSkipped();
     void storageLimitStopsTheListBeforeAFileThatWouldPassIt_data();
     void storageLimitStopsTheListBeforeAFileThatWouldPassIt();
+    void lessonBeyondFourGibibytesIsContinuedFromItsLengthAndLeavesWhenWhole();
 
 private:
     void addCourse(const QByteArray& cid, const QString& folder);
@@ -101,6 +105,7 @@ private:
     QTemporaryDir serviceRoot_;
     StandIn standIn_;
     QByteArray media_;
+    QString largeComplete_; // entry 15, past 4 GiB, whole as it must end up stored
     QTranslator english_;
     std::unique_ptr<QTemporaryDir> storage_;
     std::unique_ptr<TestData> data_;
@@ -125,6 +130,11 @@ void TestDownloads::initTestCase()
         QVERIFY(source.open(QIODevice::WriteOnly));
         QCOMPARE(source.write(media_), mediaLength);
     }
+    // Entry 15 is a lesson past 4 GiB, made of holes but for a few MiB.
+    largeComplete_ = serviceRoot_.filePath(QStringLiteral("complete-large.orvo"));
+    QVERIFY(SparseFiles::makeLesson(
+        serviceRoot_.filePath(QStringLiteral("media/%1.mp4").arg(QString(id(15).toHex()))), largeComplete_,
+        TestMedia::Header(3, packageId, id(15)), largeMediaSize));
     QVERIFY(standIn_.start(serviceRoot_.path()));
 }
 
@@ -559,6 +569,38 @@ void TestDownloads::storageLimitStopsTheListBeforeAFileThatWouldPassIt()
     QFile fetched(folder.filePath(fileName(id(12))));
     QVERIFY(fetched.open(QIODevice::ReadOnly));
     QCOMPARE(fetched.readAll(), complete(id(12)));
+}
+
+void TestDownloads::lessonBeyondFourGibibytesIsContinuedFromItsLengthAndLeavesWhenWhole()
+{
+    // All but the last MiB before the boundary is on disk already, so only some MiB cross the loopback.
+    const qint64 start = SparseFiles::fourGibibytes - SparseFiles::mebibyte;
+    const qint64 full = MediaFile::completeLength(MediaFile::currentKind, largeMediaSize);
+    const QString path = QDir(storage_->path()).filePath(fileName(id(15)));
+    QVERIFY(SparseFiles::copyPrefix(largeComplete_, path, start));
+    QVERIFY(page_->Queue()->Add({0, packageId, id(2), id(15), 0, largeMediaSize, QStringLiteral("Large")}));
+    // The queue as the next start reads it from the table.
+    page_.reset();
+    page_ = std::make_unique<SDownloads>();
+    QCOMPARE(page_->Queue()->Items().size(), 1);
+    QCOMPARE(page_->Queue()->Items().first().row.size, largeMediaSize);
+    WDownload* entry = page_->Entries().first();
+    QCOMPARE(entry->size, largeMediaSize);
+
+    QSignalSpy progress(page_->Queue(), &DownloadQueue::Progress);
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(page_->Entries().isEmpty(), jobTimeoutMs);
+    QVERIFY(entry->isHidden());
+    QCOMPARE(rowCount(), 0);
+    // The first report is the share already on disk, which the entry showed.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.first().at(1).toDouble(), double(start) / double(full));
+    QCOMPARE(entry->Status()->text(), QStringLiteral("99%"));
+    const QJsonArray asked = standIn_.requests(QStringLiteral("/") + QString(packageId.toHex()));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().toObject().value("query").toObject().value("bytes"),
+             QJsonValue(QJsonArray{QString::number(start)}));
+    QCOMPARE(SparseFiles::firstDifference(path, largeComplete_), qint64(-1));
 }
 
 QTEST_MAIN(TestDownloads)

@@ -5,8 +5,10 @@
 #include "store/Database.h"
 #include "store/DownloadStore.h"
 #include "support/SmallVolume.h"
+#include "support/SparseFiles.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
+#include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,15 +34,18 @@ constexpr qint64 mediaLength = 1000000;
 const QByteArray packageId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e901");
 const QByteArray courseId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e902");
 const QByteArray entryId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e903");
+// A lesson past 4 GiB, its media made of holes but for a few MiB.
+const QByteArray largeEntryId = QByteArray::fromHex("5f1a0c93e2b84d57a0c4e904");
+constexpr qint64 largeMediaSize = SparseFiles::fourGibibytes + 8 * SparseFiles::mebibyte;
 
 QString entryName()
 {
     return QString::fromLatin1(entryId.toHex());
 }
 
-QString addressTemplate()
+QString addressTemplate(const QByteArray& entry = entryId)
 {
-    return DownloadRules::addressTemplate(packageId, courseId, entryId, 0);
+    return DownloadRules::addressTemplate(packageId, courseId, entry, 0);
 }
 
 QString queryValue(const QJsonValue& request, const char* key)
@@ -64,9 +69,10 @@ struct Report
     bool isFinal() const { return fraction >= 1 || code != 0; }
 };
 
-// The child of the kill test: fetches queue row id into path through the stand-in on port until it is
-// killed. It opens the test's database (its data folder comes with the environment), as the program does, so
-// whatever the worker does to the queue row happens in the file the test reads afterwards.
+// The child of the kill tests: fetches queue row id into path through the stand-in on port until it is
+// killed; the entry and its media size follow when they are not the small lesson's. It opens the test's
+// database (its data folder comes with the environment), as the program does, so whatever the worker does to
+// the queue row happens in the file the test reads afterwards.
 int fetchUntilKilled(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -79,7 +85,10 @@ int fetchUntilKilled(int argc, char** argv)
     worker.running = true;
     const QString path = QString::fromLocal8Bit(argv[3]);
     const qint64 id = QByteArray(argv[4]).toLongLong();
-    HandOver::Queue(&worker, [&worker, path, id] { worker.Start(addressTemplate(), path, mediaLength, id); });
+    const QByteArray entry = argc > 6 ? QByteArray::fromHex(argv[5]) : entryId;
+    const qint64 size = argc > 6 ? QByteArray(argv[6]).toLongLong() : mediaLength;
+    HandOver::Queue(
+        &worker, [&worker, path, id, entry, size] { worker.Start(addressTemplate(entry), path, size, id); });
     QObject::connect(
         &worker, &SDownloader::Reported, &app,
         [&app](double fraction, int code) {
@@ -117,6 +126,7 @@ private slots:
     void killedMidFetchLeavesAPrefixThatTheNextJobContinues_data();
     void killedMidFetchLeavesAPrefixThatTheNextJobContinues();
     void progressComesOncePerPercent();
+    void fileBeyondFourGibibytesKilledPastTheBoundaryResumesAtItsLength();
 
 private:
     // Writes content as the media file in folder (the test's storage unless given).
@@ -131,6 +141,7 @@ private:
     QTemporaryDir serviceRoot_;
     StandIn standIn_;
     QByteArray complete_[4];
+    QString largeComplete_; // the whole large lesson as it must end up stored
     std::unique_ptr<QTemporaryDir> storage_;
     std::unique_ptr<TestData> data_;
     std::unique_ptr<SDownloader> worker_;
@@ -149,6 +160,11 @@ void TestSDownloader::initTestCase()
     QVERIFY(source.open(QIODevice::WriteOnly));
     QCOMPARE(source.write(media), mediaLength);
     source.close();
+
+    largeComplete_ = serviceRoot_.filePath(QStringLiteral("complete-large.orvo"));
+    QVERIFY(SparseFiles::makeLesson(
+        serviceRoot_.filePath(QStringLiteral("media/%1.mp4").arg(QString(largeEntryId.toHex()))),
+        largeComplete_, TestMedia::Header(3, packageId, largeEntryId), largeMediaSize));
 
     QVERIFY(standIn_.start(serviceRoot_.path()));
     standIn_.useAsProxy();
@@ -534,9 +550,57 @@ void TestSDownloader::progressComesOncePerPercent()
     QVERIFY(reports_.size() <= 101);
 }
 
+void TestSDownloader::fileBeyondFourGibibytesKilledPastTheBoundaryResumesAtItsLength()
+{
+    const qint64 id = DownloadStore::Add({0, packageId, courseId, largeEntryId, 0, largeMediaSize, "Lesson"});
+    QVERIFY(id > 0);
+    // All but the last MiB before the boundary is on disk already, so only some MiB cross the loopback.
+    const qint64 start = SparseFiles::fourGibibytes - SparseFiles::mebibyte;
+    const qint64 killPast = SparseFiles::fourGibibytes + SparseFiles::mebibyte;
+    const qint64 full = MediaFile::completeLength(3, largeMediaSize);
+    const QString path = QDir(storage_->path()).filePath(QString(largeEntryId.toHex()) + ".orvo");
+    QVERIFY(SparseFiles::copyPrefix(largeComplete_, path, start));
+    // Slow enough that the kill lands seconds before the end.
+    QVERIFY(standIn_.configure({{"dl_rate", 1000000}}));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--fetch-until-killed"), QString::number(standIn_.port()), path,
+                 QString::number(id), QString(largeEntryId.toHex()), QString::number(largeMediaSize)});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(path).size() > killPast, jobTimeoutMs);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const qint64 killedAt = QFile(path).size();
+    QVERIFY(killedAt > killPast && killedAt < full);
+    QCOMPARE(SparseFiles::firstDifference(path, largeComplete_), killedAt);
+    QCOMPARE(queryValue(requests().first(), "bytes"), QString::number(start));
+
+    QVERIFY(standIn_.reset());
+    worker_->busy = true;
+    worker_->running = true;
+    SDownloader* worker = worker_.get();
+    HandOver::Queue(worker, [worker, path, id] {
+        worker->Start(addressTemplate(largeEntryId), path, largeMediaSize, id);
+    });
+    QVERIFY(waitFinal());
+    QVERIFY(reports_.last().fraction >= 1);
+    // The first report of the new job gave the share on disk, past 4 GiB of it.
+    QCOMPARE(reports_.first().fraction, double(killedAt) / double(full));
+    const QJsonArray asked = requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(queryValue(asked.first(), "bytes"), QString::number(killedAt));
+    QCOMPARE(SparseFiles::firstDifference(path, largeComplete_), qint64(-1));
+    QVector<DownloadStore::Row> left;
+    QVERIFY(DownloadStore::List(left));
+    QVERIFY(left.isEmpty());
+}
+
 int main(int argc, char** argv)
 {
-    if (argc == 5 && qstrcmp(argv[1], "--fetch-until-killed") == 0) return fetchUntilKilled(argc, argv);
+    if (argc >= 5 && qstrcmp(argv[1], "--fetch-until-killed") == 0) return fetchUntilKilled(argc, argv);
     QCoreApplication app(argc, argv);
     TestSDownloader test;
     QTEST_SET_MAIN_SOURCE_PATH

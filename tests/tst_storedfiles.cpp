@@ -6,6 +6,7 @@
 #include "library/CourseDocument.h"
 #include "library/StoredFiles.h"
 #include "library/StoredReader.h"
+#include "support/SparseFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@ private slots:
     void kindMattersOnlyWhereHeadersDisagree_data();
     void kindMattersOnlyWhereHeadersDisagree();
     void folderIsReadWithOneListing();
+    void folderOfFilesPastFourGibibytes();
     void readerAnswersTheLatestReadOnly();
     void readerGoneBeforeItsAnswer();
 };
@@ -150,6 +152,39 @@ void TestStoredFiles::folderIsReadWithOneListing()
     QCOMPARE(none.folderBytes, 0);
     for (const StoredState& state : none.states)
         QCOMPARE(state.kind, StoredState::None);
+}
+
+void TestStoredFiles::folderOfFilesPastFourGibibytes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const auto media = [](char c) { return QString(24, QLatin1Char(c)) + QStringLiteral(".orvo"); };
+    // Holes but for the first byte, which names the kind.
+    const auto make = [&](char c, int kind, qint64 length) {
+        return SparseFiles::make(folder.filePath(media(c)), length, {{0, QByteArray(1, char(kind))}});
+    };
+    const qint64 size = SparseFiles::fourGibibytes + 1000;
+    QVERIFY(make('a', 3, 184 + size));
+    QVERIFY(make('b', 3, SparseFiles::fourGibibytes));
+    // Whole for the short headers only: its first byte, read past 4 GiB of holes, says it is not.
+    QVERIFY(make('c', 0, 184 + size));
+    QVERIFY(make('d', 1, 184 + size));
+    const QVector<StoredFiles::Wanted> wanted{
+        {media('a'), size}, {media('b'), size}, {media('c'), size}, {media('d'), size}};
+    const StoredFiles::Found found = StoredFiles::Read(folder.path(), wanted);
+    const QVector<StoredState::Kind> kinds{StoredState::Whole, StoredState::Part, StoredState::Part,
+                                           StoredState::Whole};
+    const QVector<qint64> lengths{184 + size, SparseFiles::fourGibibytes, 184 + size, 184 + size};
+    const QVector<int> percents{100, 99, 99, 100};
+    for (int i = 0; i < wanted.size(); ++i) {
+        QCOMPARE(found.states.at(i).kind, kinds.at(i));
+        QCOMPARE(found.states.at(i).length, lengths.at(i));
+        QCOMPARE(found.states.at(i).percent, percents.at(i));
+        QCOMPARE(StoredFiles::ReadOne(folder.path(), wanted.at(i)).kind, kinds.at(i));
+    }
+    const qint64 total = 3 * (184 + size) + SparseFiles::fourGibibytes;
+    QCOMPARE(found.folderBytes, total);
+    QCOMPARE(StorageUse::libraryBytes({folder.path()}), total);
 }
 
 void TestStoredFiles::readerAnswersTheLatestReadOnly()

@@ -63,10 +63,6 @@ bool SCourses::Load()
     layout->addStretch(1);
     show();
     setEnabled(true);
-    searchCopies.resize(stored.size());
-    placeOf.reserve(stored.size());
-    for (int i = 0; i < stored.size(); ++i)
-        placeOf.insert(stored.at(i).lid + stored.at(i).cid, i);
     QTimer::singleShot(copyStartMs, this, [this, load] { copyLater(load); });
     return true;
 }
@@ -80,6 +76,13 @@ void SCourses::copyLater(int load)
 bool SCourses::copyMore()
 {
     if (copied) return false;
+    // Made with the first slice, so that the list's first paint waits for none of it.
+    if (searchCopies.isEmpty()) {
+        searchCopies.resize(stored.size());
+        placeOf.reserve(stored.size());
+        for (int i = 0; i < stored.size(); ++i)
+            placeOf.insert(stored.at(i).lid + stored.at(i).cid, i);
+    }
     QVector<CourseStore::Row> slice;
     if (!CourseStore::Infos(copiedAfter, copySlice, slice) || slice.size() < copySlice) copied = true;
     for (const CourseStore::Row& row : qAsConst(slice)) {

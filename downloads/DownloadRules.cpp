@@ -62,6 +62,8 @@ QString resultToolTip(int code, int detail)
         return text("File Write %1.").arg(detail);
     case CourseMissing:
         return text("Course Missing.");
+    case FileTooLarge:
+        return text("File Too Large.");
     case AccountLimited:
         return text("DL Expired.");
     case AccessRefused:

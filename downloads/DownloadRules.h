@@ -23,6 +23,9 @@ enum Result
     // Fetching the file would take the library past the user's storage limit: no failure of the entry, the
     // list stops before it until the limit changes or files are deleted.
     LimitReached = 5,
+    // The course folder's file system cannot hold the whole file (FAT and a file past 4 GiB): refused before
+    // anything is made or fetched, where it would otherwise fail at that mark.
+    FileTooLarge = 6,
     AccountLimited = 498,
     AccessRefused = 499
 };

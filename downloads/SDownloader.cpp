@@ -4,9 +4,11 @@
 #include "downloads/StorageUse.h"
 #include "engine/HandOver.h"
 #include "engine/MediaFile.h"
+#include "platform/FileSystem.h"
 #include "store/DownloadStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -91,18 +93,30 @@ double SDownloader::Fraction() const
     return total > 0 ? double(length) / double(total) : 0;
 }
 
-bool SDownloader::passesLimit(const QString& path, const DownloadLimit& limit)
+SDownloader::Stored SDownloader::peek(const QString& path)
 {
-    QFile stored(path);
-    const qint64 stands = stored.size();
+    QFile file(path);
+    Stored stored;
+    stored.length = file.size();
     char first = 0;
-    // A file that cannot be read here is left to the opening below, which says why.
-    if (stands > 0 && (!stored.open(QIODevice::ReadOnly) || stored.read(&first, 1) != 1)) return false;
-    const int storedKind = MediaFile::storedKind(stands, first);
+    stored.readable = stored.length == 0 || (file.open(QIODevice::ReadOnly) && file.read(&first, 1) == 1);
+    const int kind = MediaFile::storedKind(stored.length, first);
     // A file of a kind without a known header is fetched anew from its first byte.
-    const bool continued = MediaFile::isKnownKind(storedKind);
-    length = continued ? stands : 0;
-    total = MediaFile::completeLength(continued ? storedKind : MediaFile::currentKind, size);
+    if (!stored.readable || !MediaFile::isKnownKind(kind)) {
+        stored.length = 0;
+        stored.kind = MediaFile::currentKind;
+    } else {
+        stored.kind = kind;
+    }
+    return stored;
+}
+
+bool SDownloader::passesLimit(const Stored& stored, const DownloadLimit& limit)
+{
+    // A file that cannot be read here is left to the opening below, which says why.
+    if (!stored.readable) return false;
+    length = stored.length;
+    total = MediaFile::completeLength(stored.kind, size);
     const qint64 missing = total - length;
     if (missing <= 0) return false;
     return DownloadRules::passesStorageLimit(StorageUse::libraryBytes(limit.folders), missing, limit.bytes);
@@ -122,7 +136,15 @@ void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 
     redirects = 0;
 
     file->setFileName(path);
-    if (limit.bytes > 0 && passesLimit(path, limit)) {
+    const Stored stored = peek(path);
+    // The folder is asked, as the file may not be there yet; nothing is made on a file system that cannot
+    // hold the whole of it.
+    if (!MediaFile::fitsFileSystem(stored.kind, size,
+                                   FileSystem::largestFile(QFileInfo(path).absolutePath()))) {
+        End(DownloadRules::FileTooLarge, 0);
+        return;
+    }
+    if (limit.bytes > 0 && passesLimit(stored, limit)) {
         End(DownloadRules::LimitReached, 0);
         return;
     }

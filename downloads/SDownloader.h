@@ -45,7 +45,8 @@ public slots:
     // Starts a job: the file at path, size media bytes after its header, fetched from the address template
     // of DownloadRules::addressTemplate; id names the job in its reports and is the row removed when the
     // file is complete. A file whose missing bytes would take the library past the limit is not started (not
-    // even created): the job ends with DownloadRules::LimitReached.
+    // even created): the job ends with DownloadRules::LimitReached; one that the folder's file system cannot
+    // hold whole neither, with DownloadRules::FileTooLarge.
     void Start(const QString& urlTemplate, const QString& path, qint64 size, qint64 id,
                const DownloadLimit& limit = {});
     // Aborts the request in flight or ends the wait before the next one; the job then ends with -1.
@@ -58,10 +59,20 @@ signals:
     void Reported(double fraction, int code, int detail, qint64 id);
 
 private:
+    // The file as it stands before the job opens (and so makes) it: its length and the kind it continues
+    // with; an empty file, one of a kind without a known header, and one that cannot be read count as new.
+    struct Stored
+    {
+        qint64 length = 0;
+        int kind = 0;
+        bool readable = true;
+    };
+    static Stored peek(const QString& path);
+
     void Init();
     // Measures the library (here, off the interface thread) against the limit; sets length and total as the
     // file stands, for the report.
-    bool passesLimit(const QString& path, const DownloadLimit& limit);
+    bool passesLimit(const Stored& stored, const DownloadLimit& limit);
     void Request(int kind, int server, int retry);
     void Read();
     void Finished(int kind, int server, int retry);

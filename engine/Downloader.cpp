@@ -4,6 +4,7 @@
 #include "engine/FetchSchedule.h"
 #include "engine/HandOver.h"
 #include "engine/MediaFile.h"
+#include "platform/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +22,8 @@
 namespace {
 // Retry waits are counted in these steps so that a stop ends them promptly without busy polling.
 constexpr int retryStepMs = 100;
+// The course folder's file system cannot hold the complete file (FAT and a lesson past 4 GiB).
+constexpr int tooLargeCode = 16;
 } // namespace
 
 Downloader::Downloader()
@@ -111,6 +114,8 @@ bool Downloader::Prepare(const QString& fileName, qint64 size, int hostMask)
     if (!file->isWritable()) throw EX(11, int(QFileDevice::OpenError));
 
     const QStorageInfo storage(file->fileName());
+    if (!MediaFile::fitsFileSystem(headerKind, size, FileSystem::largestFile(file->fileName())))
+        throw EX(tooLargeCode, 0, FetchSchedule::driveText(storage.rootPath()));
     if (storage.isValid()) {
         const qint64 missing = FetchSchedule::missingMebibytes(full - length, storage.bytesAvailable());
         if (missing >= 0)

@@ -32,9 +32,10 @@ public:
 
     // Decoding thread, with file open (for reading only on read-only media). Decides what to fetch and starts
     // the fetch cycle; true when the header can be read at once (ready is then set). Throws EX 581 for an
-    // unknown header kind, 14 when the drive cannot hold the rest of the file and 11 when the file, opened
-    // for reading only, is incomplete. fileName is the media file's own name (see
-    // CourseDocument::mediaFileName), the same on the hosts.
+    // unknown header kind, 14 when the drive cannot hold the rest of the file, 16 (text: the drive) when its
+    // file system cannot hold a file this large, and 11 when the file, opened for reading only, is
+    // incomplete. fileName is the media file's own name (see CourseDocument::mediaFileName), the same on the
+    // hosts.
     bool Prepare(const QString& fileName, qint64 mediaSize, int hostMask);
 
     // The thread-safe copy of the text shown under the loading indicator while fetching fails.

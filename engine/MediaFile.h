@@ -38,6 +38,13 @@ constexpr qint64 completeLength(int kind, qint64 mediaSize)
     return headerLength(kind) + mediaSize;
 }
 
+// Whether a file system that keeps files of at most largestFile bytes can hold the complete file: asked
+// before anything is fetched, so a lesson too large for it is refused at once rather than at that mark.
+constexpr bool fitsFileSystem(int kind, qint64 mediaSize, qint64 largestFile)
+{
+    return completeLength(kind, mediaSize) <= largestFile;
+}
+
 // Offset of the package identifier in the header (the entry identifier follows it), or -1 when the kind
 // carries no identification.
 constexpr int identificationOffset(int kind)

@@ -63,6 +63,11 @@ MError::Message MError::Describe(int code, int value, const QString& text)
         m.text = tr("File Parse.");
         helped(Retry | Redownload, errHelp, QStringLiteral("errors#fparse"));
         break;
+    case 16:
+        // Nothing the player does can make it fit: the text says where to move the course instead.
+        m.text = tr("File Too Large %1.").arg(text);
+        helped(0, errHelp, QStringLiteral("errors#fsize"));
+        break;
     case 18:
         m.text = tr("Lcn Offline %1.").arg(value);
         helped(RetryCourse, netHelp, QStringLiteral("errors#net%1").arg(value));

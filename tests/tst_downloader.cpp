@@ -4,7 +4,9 @@
 #include "engine/FetchSchedule.h"
 #include "engine/HandOver.h"
 #include "engine/MediaFile.h"
+#include "platform/FileSystem.h"
 #include "support/GrowOnlyFile.h"
+#include "support/ImageVolume.h"
 #include "support/SmallVolume.h"
 #include "support/SparseFiles.h"
 #include "support/StandIn.h"
@@ -127,6 +129,8 @@ private slots:
     void tooLittleFreeSpaceFailsWith14();
     void fullDriveKeepsThePrefixAndTheNextFetchGoesOn();
     void fileBeyondFourGibibytesResumesAtItsExactLengthAfterAStop();
+    void lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest_data();
+    void lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest();
 
 private:
     // The storage file holding content, open for reading and writing, and a Downloader on it.
@@ -144,6 +148,7 @@ private:
     QString largeComplete_;  // the whole large lesson as it must end up stored
 
     std::unique_ptr<SmallVolume> volume_;
+    std::unique_ptr<ImageVolume> fat_;
     std::unique_ptr<QTemporaryDir> storage_;
     std::unique_ptr<QFile> file_;
     std::unique_ptr<Downloader> downloader_;
@@ -202,6 +207,7 @@ void TestDownloader::cleanup()
     file_.reset();
     storage_.reset();
     volume_.reset();
+    fat_.reset();
 }
 
 void TestDownloader::open(const QByteArray& content)
@@ -923,6 +929,53 @@ void TestDownloader::fileBeyondFourGibibytesResumesAtItsExactLengthAfterAStop()
     QCOMPARE(requests.size(), 2);
     QCOMPARE(queryValue(requests.at(0), "bytes"), QString::number(start));
     QCOMPARE(queryValue(requests.at(1), "bytes"), QStringLiteral("4296015879"));
+}
+
+void TestDownloader::lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest_data()
+{
+    QTest::addColumn<int>("stored"); // bytes of the file already there
+    QTest::addColumn<qint64>("mediaSize");
+    QTest::addColumn<int>("code");
+    const qint64 largest = FileSystem::fatLargestFile;
+    QTest::newRow("new file of 4 GiB") << 0 << SparseFiles::fourGibibytes << 16;
+    QTest::newRow("part stored, whole one byte past the limit") << 1000 << largest - 183 << 16;
+    // Whole at exactly the limit FAT fits; only the small volume's free space refuses it then.
+    QTest::newRow("part stored, whole at the limit") << 1000 << largest - 184 << 14;
+}
+
+void TestDownloader::lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest()
+{
+    QFETCH(int, stored);
+    QFETCH(qint64, mediaSize);
+    QFETCH(int, code);
+    fat_ = std::make_unique<ImageVolume>(ImageVolume::Fat);
+    if (!fat_->isValid()) QSKIP(qPrintable("cannot mount a FAT file system: " + fat_->problem()));
+    const QString path = QDir(fat_->path()).filePath(entryName() + QStringLiteral(".orvo"));
+    {
+        QFile part(path);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        QCOMPARE(part.write(complete_[3].left(stored)), qint64(stored));
+    }
+    // Opened anew as a run opens it (FAT's FUSE driver reads back zeros through the handle that wrote).
+    file_ = std::make_unique<QFile>(path);
+    QVERIFY(file_->open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    attach();
+    int raised = 0;
+    QString text;
+    try {
+        downloader_->Prepare(entryName() + QStringLiteral(".orvo"), mediaSize, 1);
+    } catch (const EX& error) {
+        raised = error.code;
+        text = error.text;
+    }
+    QCOMPARE(raised, code);
+    // The message names the drive to move the course from.
+    if (code == 16) QCOMPARE(text, QStorageInfo(path).rootPath() + QChar(0x200E));
+    QVERIFY(!downloader_->busy);
+    // Anything queued would have gone out by now.
+    QTest::qWait(200);
+    QVERIFY(standIn_.requests().isEmpty());
+    QCOMPARE(fileContent(), complete_[3].left(stored));
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)

@@ -158,6 +158,7 @@ void TestDownloadRules::resultToolTips_data()
     QTest::newRow("open") << 2 << 5 << "File Open 5.";
     QTest::newRow("write") << 3 << 7 << "File Write 7.";
     QTest::newRow("course gone") << 4 << 0 << "Course Missing.";
+    QTest::newRow("too large for the folder's file system") << 6 << 0 << "File Too Large.";
     QTest::newRow("498") << 498 << 0 << "DL Expired.";
     QTest::newRow("499") << 499 << 0 << "DL Limited.";
     QTest::newRow("other refusal has none") << 404 << 0 << QString();

@@ -9,6 +9,7 @@
 #include "store/DownloadStore.h"
 #include "store/Settings.h"
 #include "support/HeldThread.h"
+#include "support/ImageVolume.h"
 #include "support/SmallVolume.h"
 #include "support/SparseFiles.h"
 #include "support/StandIn.h"
@@ -95,6 +96,7 @@ private slots:
     void storageLimitStopsTheListBeforeAFileThatWouldPassIt_data();
     void storageLimitStopsTheListBeforeAFileThatWouldPassIt();
     void lessonBeyondFourGibibytesIsContinuedFromItsLengthAndLeavesWhenWhole();
+    void lessonTooLargeForAFatCourseFolderFailsWithItsToolTipAndTheOthersGoOn();
 
 private:
     void addCourse(const QByteArray& cid, const QString& folder);
@@ -601,6 +603,30 @@ void TestDownloads::lessonBeyondFourGibibytesIsContinuedFromItsLengthAndLeavesWh
     QCOMPARE(asked.first().toObject().value("query").toObject().value("bytes"),
              QJsonValue(QJsonArray{QString::number(start)}));
     QCOMPARE(SparseFiles::firstDifference(path, largeComplete_), qint64(-1));
+}
+
+void TestDownloads::lessonTooLargeForAFatCourseFolderFailsWithItsToolTipAndTheOthersGoOn()
+{
+    ImageVolume volume(ImageVolume::Fat);
+    if (!volume.isValid()) QSKIP(qPrintable("cannot mount a FAT file system: " + volume.problem()));
+    addCourse(id(6), volume.path());
+    QVERIFY(page_->Queue()->Add({0, packageId, id(6), id(15), 0, largeMediaSize, QStringLiteral("Large")}));
+    WDownload* large = page_->Entries().last();
+    WDownload* present = add(id(2), id(11));
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(present->isHidden(), jobTimeoutMs);
+    QCOMPARE(large->state, int(DownloadRules::FileTooLarge));
+    QCOMPARE(
+        large->ErrorIcon()->toolTip(),
+        QStringLiteral("This file is larger than 4 GB, which the FAT file system of its drive cannot hold. "
+                       "Move the course to a drive with another file system, such as NTFS or exFAT, with "
+                       "\u201CChange Storage Location\u201D in the course\u2019s menu."));
+    QCOMPARE(page_->Entries(), QList<WDownload*>{large});
+    QVERIFY(page_->ResetButton()->isVisibleTo(page_.get()));
+    // Refused before anything was made or asked for.
+    QVERIFY(!QFile::exists(QDir(volume.path()).filePath(fileName(id(15)))));
+    for (const QJsonValue& request : standIn_.requests())
+        QVERIFY(!request.toObject().value("path").toString().contains(QString(id(15).toHex())));
 }
 
 QTEST_MAIN(TestDownloads)

@@ -128,6 +128,10 @@ void TestOverlays::errorTable_data()
     QTest::newRow("15 parse") << 15 << 0 << ""
                               << "File Parse." << (MError::Retry | MError::Redownload | help) << "Err Help"
                               << "errors#fparse" << false;
+    QTest::newRow("16 too large for the drive's file system, with the drive as text")
+        << 16 << 0 << QStringLiteral("/media/stick\u200E")
+        << QStringLiteral("File Too Large /media/stick\u200E.") << help << "Err Help"
+        << "errors#fsize" << false;
     QTest::newRow("18 offline") << 18 << 99 << ""
                                 << "Lcn Offline 99." << (MError::RetryCourse | help) << "Net Help"
                                 << "errors#net99" << true;

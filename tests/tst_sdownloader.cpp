@@ -2,8 +2,10 @@
 #include "downloads/SDownloader.h"
 #include "engine/HandOver.h"
 #include "engine/MediaFile.h"
+#include "platform/FileSystem.h"
 #include "store/Database.h"
 #include "store/DownloadStore.h"
+#include "support/ImageVolume.h"
 #include "support/SmallVolume.h"
 #include "support/SparseFiles.h"
 #include "support/StandIn.h"
@@ -127,6 +129,8 @@ private slots:
     void killedMidFetchLeavesAPrefixThatTheNextJobContinues();
     void progressComesOncePerPercent();
     void fileBeyondFourGibibytesKilledPastTheBoundaryResumesAtItsLength();
+    void fileTooLargeForAFatFolderIsRefusedBeforeAnything_data();
+    void fileTooLargeForAFatFolderIsRefusedBeforeAnything();
 
 private:
     // Writes content as the media file in folder (the test's storage unless given).
@@ -596,6 +600,43 @@ void TestSDownloader::fileBeyondFourGibibytesKilledPastTheBoundaryResumesAtItsLe
     QVector<DownloadStore::Row> left;
     QVERIFY(DownloadStore::List(left));
     QVERIFY(left.isEmpty());
+}
+
+void TestSDownloader::fileTooLargeForAFatFolderIsRefusedBeforeAnything_data()
+{
+    QTest::addColumn<int>("stored"); // bytes of the file already there; 0: no file
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("code");
+    const qint64 largest = FileSystem::fatLargestFile;
+    QTest::newRow("new file of 4 GiB") << 0 << SparseFiles::fourGibibytes << int(DownloadRules::FileTooLarge);
+    QTest::newRow("part stored, whole one byte past the limit")
+        << 1000 << largest - 183 << int(DownloadRules::FileTooLarge);
+    // Whole at exactly the limit FAT fits; only the small volume's free space refuses it then.
+    QTest::newRow("part stored, whole at the limit") << 1000 << largest - 184 << int(DownloadRules::NoSpace);
+}
+
+void TestSDownloader::fileTooLargeForAFatFolderIsRefusedBeforeAnything()
+{
+    QFETCH(int, stored);
+    QFETCH(qint64, size);
+    QFETCH(int, code);
+    ImageVolume volume(ImageVolume::Fat);
+    if (!volume.isValid()) QSKIP(qPrintable("cannot mount a FAT file system: " + volume.problem()));
+    const QString path = stored > 0 ? place(complete_[3].left(stored), volume.path())
+                                    : QDir(volume.path()).filePath(entryName() + ".orvo");
+    QVERIFY(!path.isEmpty());
+    worker_->busy = true;
+    worker_->running = true;
+    SDownloader* worker = worker_.get();
+    HandOver::Queue(worker, [worker, path, size] { worker->Start(addressTemplate(), path, size, 1); });
+    QVERIFY(waitFinal());
+    QCOMPARE(reports_.last().code, code);
+    QCOMPARE(reports_.last().detail, 0);
+    QVERIFY(!worker_->busy);
+    QCOMPARE(requests().size(), 0);
+    // Nothing was made or changed on the volume.
+    QCOMPARE(QFile::exists(path), stored > 0);
+    if (stored > 0) QCOMPARE(content(path), complete_[3].left(stored));
 }
 
 int main(int argc, char** argv)

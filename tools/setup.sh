@@ -6,7 +6,7 @@ packages=(cmake g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite l
     libavfilter-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg xvfb xauth imagemagick pulseaudio
     pulseaudio-utils libgl1-mesa-dri python3 python3-fonttools dbus-daemon dbus-x11 fonts-roboto-unhinted xdotool curl
     qttranslations5-l10n desktop-file-utils appstream lintian shared-mime-info python3-pyatspi at-spi2-core
-    x11-utils)
+    x11-utils dosfstools fusefat exfatprogs exfat-fuse)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

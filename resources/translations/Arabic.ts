@@ -197,6 +197,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>حدث خطأ غير معروف %1-%2.</translation>
     </message>
+    <message>
+        <source>File Too Large %1.</source>
+        <translation>ملف هذا الدرس أكبر من 4 غيغابايت، ونظام الملفات FAT في محرك الأقراص %1 لا يستطيع حفظ ملف بهذا الحجم. انقل الدورة إلى محرك أقراص بنظام ملفات آخر، مثل NTFS أو exFAT، عبر «تغيير موقع التخزين» في قائمة الدورة.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -614,6 +618,10 @@
     <message>
         <source>Course Missing.</source>
         <translation>لم تعد دورة هذا الملف في المكتبة، لذا لا يوجد مجلد لحفظه فيه.</translation>
+    </message>
+    <message>
+        <source>File Too Large.</source>
+        <translation>هذا الملف أكبر من 4 غيغابايت، ونظام الملفات FAT في محرك أقراصه لا يستطيع حفظ ملف بهذا الحجم. انقل الدورة إلى محرك أقراص بنظام ملفات آخر، مثل NTFS أو exFAT، عبر «تغيير موقع التخزين» في قائمة الدورة.</translation>
     </message>
 </context>
 <context>

@@ -181,6 +181,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>Unknown error %1-%2 occured.</translation>
     </message>
+    <message>
+        <source>File Too Large %1.</source>
+        <translation>This lesson’s file is larger than 4 GB, which the FAT file system of drive %1 cannot hold. Move the course to a drive with another file system, such as NTFS or exFAT, with “Change Storage Location” in the course’s menu.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -598,6 +602,10 @@
     <message>
         <source>Course Missing.</source>
         <translation>The course of this file is no longer in the library, so there is no folder to save it in.</translation>
+    </message>
+    <message>
+        <source>File Too Large.</source>
+        <translation>This file is larger than 4 GB, which the FAT file system of its drive cannot hold. Move the course to a drive with another file system, such as NTFS or exFAT, with “Change Storage Location” in the course’s menu.</translation>
     </message>
 </context>
 <context>

@@ -177,6 +177,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>خطای ناشناخته %1-%2 رخ داد.</translation>
     </message>
+    <message>
+        <source>File Too Large %1.</source>
+        <translation>فایل این درس بزرگ‌تر از ۴ گیگابایت است و سیستم فایل FAT درایو %1 فایلی به این بزرگی را نگه نمی‌دارد. دوره را با «تغییر محل ذخیره» در منوی دوره به درایوی با سیستم فایل دیگری، مانند NTFS یا exFAT، منتقل کنید.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -594,6 +598,10 @@
     <message>
         <source>Course Missing.</source>
         <translation>دوره‌ی این فایل دیگر در کتابخانه نیست، پس پوشه‌ای برای ذخیره‌ی آن وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>File Too Large.</source>
+        <translation>این فایل بزرگ‌تر از ۴ گیگابایت است و سیستم فایل FAT درایو آن فایلی به این بزرگی را نگه نمی‌دارد. دوره را با «تغییر محل ذخیره» در منوی دوره به درایوی با سیستم فایل دیگری، مانند NTFS یا exFAT، منتقل کنید.</translation>
     </message>
 </context>
 <context>

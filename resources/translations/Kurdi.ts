@@ -181,6 +181,10 @@
         <source>Unknown Error %1-%2.</source>
         <translation>هەڵەیەکی نەناسراوی %1-%2 ڕوویدا.</translation>
     </message>
+    <message>
+        <source>File Too Large %1.</source>
+        <translation>فایلی ئەم وانەیە لە 4 گیگابایت گەورەترە، و سیستەمی فایلی FATی دیسکی %1 ناتوانێت فایلێکی ئەوەندە گەورە هەڵبگرێت. بە «گۆڕینی شوێنی هەڵگرتن» لە لیستی خولەکەدا، خولەکە بگوازەرەوە بۆ دیسکێک کە سیستەمی فایلی تری هەیە، وەک NTFS یان exFAT.</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -598,6 +602,10 @@
     <message>
         <source>Course Missing.</source>
         <translation>خولی ئەم فایلە چیتر لە کتێبخانەدا نییە، بۆیە هیچ بوخچەیەک بۆ پاشەکەوتکردنی نییە.</translation>
+    </message>
+    <message>
+        <source>File Too Large.</source>
+        <translation>ئەم فایلە لە 4 گیگابایت گەورەترە، و سیستەمی فایلی FATی دیسکەکەی ناتوانێت فایلێکی ئەوەندە گەورە هەڵبگرێت. بە «گۆڕینی شوێنی هەڵگرتن» لە لیستی خولەکەدا، خولەکە بگوازەرەوە بۆ دیسکێک کە سیستەمی فایلی تری هەیە، وەک NTFS یان exFAT.</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "support/GrowOnlyFile.h"
 #include "support/SmallVolume.h"
 #include "support/SoundTestMain.h"
+#include "support/SparseFiles.h"
 #include "support/StandIn.h"
 #include "support/TestData.h"
 #include "support/TestMedia.h"
@@ -345,6 +346,7 @@ private slots:
     void stopAlsoStopsARunStillQueued();
     void lateSignalsCarryTheRunTheyBelongTo();
     void killedFetchLeavesAPrefixTheNextRunCompletes();
+    void lessonPastFourGibibytesPlaysAndAKilledRunResumesAtItsExactLength();
     void toolEndsWithTheErrorAndStatusOne();
     void toolOptionsReachTheEngine_data();
     void toolOptionsReachTheEngine();
@@ -1279,6 +1281,81 @@ void TestDecoder::killedFetchLeavesAPrefixTheNextRunCompletes()
     QCOMPARE(
         requests.first().toObject().value(QStringLiteral("query")).toObject().value(QStringLiteral("bytes")),
         QJsonValue(QJsonArray{QString::number(prefix.size())}));
+}
+
+void TestDecoder::lessonPastFourGibibytesPlaysAndAKilledRunResumesAtItsExactLength()
+{
+    // A real lesson at the front; holes, and random bytes across the stored file's 4 GiB boundary, after it.
+    CourseEntry entry;
+    entry.id = TestMedia::Identifier(nextEntry++);
+    entry.sizes[0] = SparseFiles::fourGibibytes + 8 * SparseFiles::mebibyte;
+    entry.masks[0] = 1;
+    QFile source(shortAv);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString complete = work.filePath(QStringLiteral("complete-%1.orvo").arg(nextEntry));
+    QVERIFY(SparseFiles::makeLesson(
+        serveRoot + QStringLiteral("/media/") + QLatin1String(entry.id.toHex()) + QStringLiteral(".mp4"),
+        complete, TestMedia::Header(3, packageId, entry.id), entry.sizes[0], source.readAll()));
+    // All but the last MiB before the boundary is on disk already, so only some MiB cross the loopback.
+    const QString path = filePath(entry);
+    const qint64 start = SparseFiles::fourGibibytes - SparseFiles::mebibyte;
+    const qint64 killPast = SparseFiles::fourGibibytes + SparseFiles::mebibyte;
+    const qint64 full = QFileInfo(complete).size();
+    QVERIFY(SparseFiles::copyPrefix(complete, path, start));
+
+    // Paused once it plays, so the run stays open while the fetch goes on; slow enough that the kill lands
+    // seconds before the end.
+    QVERIFY(standIn.configure({{"dl_rate", 1000000}}));
+    const QStringList arguments{QStringLiteral("--folder"), courseFolder,
+                                QStringLiteral("--lid"),    QLatin1String(packageId.toHex()),
+                                QStringLiteral("--cid"),    QLatin1String(courseId.toHex()),
+                                QStringLiteral("--id"),     QLatin1String(entry.id.toHex()),
+                                QStringLiteral("--size"),   QString::number(entry.sizes[0]),
+                                QStringLiteral("--pause")};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("http_proxy"), standIn.url());
+    const QString tool = QStringLiteral(VELMORA_BINARY_DIR "/tools/velmora-play");
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(tool, arguments);
+    QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
+    QByteArray output;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            output += first.readAllStandardOutput();
+            return output.contains("\"signal\": \"Started\", \"args\": [320,240]") &&
+                   QFileInfo(path).size() > killPast;
+        },
+        30000));
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    const qint64 killedAt = QFileInfo(path).size();
+    QVERIFY(killedAt > killPast && killedAt < full);
+    QCOMPARE(SparseFiles::firstDifference(path, complete), killedAt);
+    QVERIFY(!output.contains("\"Error\""));
+
+    QVERIFY(standIn.reset());
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(tool, arguments);
+    QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+    output.clear();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            output += second.readAllStandardOutput();
+            return output.contains("\"signal\": \"Started\"") && QFileInfo(path).size() == full;
+        },
+        30000));
+    second.kill();
+    QVERIFY(second.waitForFinished());
+    QVERIFY(!output.contains("\"Error\""));
+    QCOMPARE(SparseFiles::firstDifference(path, complete), qint64(-1));
+    // The second run asked only for what was missing.
+    const QJsonArray requests = downloads();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(
+        requests.first().toObject().value(QStringLiteral("query")).toObject().value(QStringLiteral("bytes")),
+        QJsonValue(QJsonArray{QString::number(killedAt)}));
 }
 
 void TestDecoder::toolEndsWithTheErrorAndStatusOne()

@@ -124,12 +124,12 @@ qint64 firstDifference(const QString& a, const QString& b)
 }
 
 bool makeLesson(const QString& mediaPath, const QString& completePath, const QByteArray& header,
-                qint64 mediaSize)
+                qint64 mediaSize, const QByteArray& start)
 {
     // Random bytes from 3 MiB before the stored file's 4 GiB boundary to the end, and at the start: a write
     // at an offset cut to 32 bits would land in the start and show there.
     const qint64 acrossAt = fourGibibytes - 3 * mebibyte - header.size();
-    const QVector<Piece> media{{0, randomBytes(mebibyte, 4001)},
+    const QVector<Piece> media{{0, start.isEmpty() ? randomBytes(mebibyte, 4001) : start},
                                {acrossAt, randomBytes(mediaSize - acrossAt, 4002)}};
     QVector<Piece> complete{{0, header}};
     for (const Piece& piece : media)

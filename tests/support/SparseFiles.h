@@ -28,10 +28,10 @@ bool copyPrefix(const QString& from, const QString& to, qint64 length);
 // -1 when they are the same. -2 when either cannot be read.
 qint64 firstDifference(const QString& a, const QString& b);
 
-// A lesson of mediaSize bytes (past 4 GiB) as the stand-in serves it: random bytes at its start and across
-// the 4 GiB boundary of the stored file, zeros elsewhere. Writes the media the stand-in reads and, at
-// completePath, the whole stored file (header + media) that a fetch must end up with.
+// A lesson of mediaSize bytes (past 4 GiB) as the stand-in serves it: start (random bytes when empty) at
+// its start, random bytes across the 4 GiB boundary of the stored file, zeros elsewhere. Writes the media the
+// stand-in reads and, at completePath, the whole stored file (header + media) that a fetch must end up with.
 bool makeLesson(const QString& mediaPath, const QString& completePath, const QByteArray& header,
-                qint64 mediaSize);
+                qint64 mediaSize, const QByteArray& start = {});
 
 } // namespace SparseFiles

@@ -1,11 +1,14 @@
-// The contents page of courses of 20, 2,000 and 20,000 entries: how long from the documents to a laid-out,
-// painted page, and what opening segments, selecting a far entry and scrolling cost. The sizes take turns
-// within every round, so a busy machine weighs on all of them alike. Run with QT_QPA_PLATFORM=offscreen;
+// The contents page of courses of 20, 2,000 and 20,000 entries: how long from the prepared contents to a
+// laid-out, painted page, and what opening segments, selecting a far entry, scrolling and searching cost. The
+// documents' reading, done off the interface thread as a course opens, is measured apart. The sizes take
+// turns within every round, so a busy machine weighs on all of them alike. Run with
+// QT_QPA_PLATFORM=offscreen;
 // --runs N sets the rounds, --sizes 20,2000 the courses.
 
 #include "BenchKit.h"
 #include "app/Shared.h"
 #include "library/CourseContents.h"
+#include "library/PreparedContents.h"
 #include "library/SCourse.h"
 #include "library/WSearch.h"
 #include "library/WSegment.h"
@@ -125,13 +128,15 @@ int main(int argc, char** argv)
             };
             QElapsedTimer clock;
             clock.start();
-            const CourseContents read = CourseContents::Read(course.contents, QJsonObject(), home.path());
+            // Done as the course opens, off the interface thread.
+            PreparedContents prepared = PreparedContents::Read(course.contents, QJsonObject(), home.path());
             record("read", clock);
+            const CourseContents read = prepared.contents;
 
             auto* page = new SCourse;
             layout->addWidget(page);
             clock.restart();
-            page->Show(QDir(home.path()), info, course.contents, QJsonObject());
+            page->Show(QDir(home.path()), info, std::move(prepared));
             record("build", clock);
             settle();
             record("shown", clock);
@@ -182,8 +187,9 @@ int main(int argc, char** argv)
             record("unsearched", clock);
 
             // Showing the course again replaces every row built so far.
+            PreparedContents again = PreparedContents::Read(course.contents, QJsonObject(), home.path());
             clock.restart();
-            page->Show(QDir(home.path()), info, course.contents, QJsonObject());
+            page->Show(QDir(home.path()), info, std::move(again));
             settle();
             record("again", clock);
 

@@ -52,6 +52,11 @@ SCourse::SCourse(SDownloads* downloadList, QWidget* parent)
 void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray& document,
                    const QJsonObject& record)
 {
+    Show(folder, info, PreparedContents::Read(document, record, folder.absolutePath()));
+}
+
+void SCourse::Show(const QDir& folder, const QJsonObject& info, PreparedContents read)
+{
     // The course's name is the publisher's text, shown as typed.
     Title()->setTextFormat(Qt::PlainText);
     Title()->setText(TextDirection::isolated(
@@ -71,37 +76,16 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
     layout->setSpacing(0);
 
     folderPath = folder.absolutePath();
-    contents = CourseContents::Read(document, record, folderPath);
-    entryIndex.clear();
-    entryIndex.reserve(contents.entries.size());
-    // The first of a repeated identifier, as a lookup in the contents finds it.
-    for (int i = contents.entries.size() - 1; i >= 0; --i)
-        entryIndex.insert(contents.entries.at(i).id, i);
+    prepared = std::move(read);
     const QSet<QByteArray> finished = MetaStore::Finished();
-    for (CourseEntry& entry : contents.entries)
+    for (CourseEntry& entry : prepared.contents.entries)
         entry.finished = entry.kind == CourseEntry::Media && finished.contains(entry.id);
     stored.clear();
     courseBytes = -1;
     showBytes();
-    pageRows.clear();
-    segmentRow.fill(-1, contents.segments.size());
-    entryRow.fill(-1, contents.entries.size());
-    segmentEntries = QVector<QVector<int>>(contents.segments.size());
-    QVector<int> kinds;
-    for (const CourseContents::Row& row : contents.rows) {
-        const int segment = row.segment ? row.index : contents.entries.at(row.index).segment;
-        if (!row.segment && segment >= 0) {
-            segmentEntries[segment].append(row.index);
-            entryRow[row.index] = segmentRow.at(segment);
-            continue;
-        }
-        (row.segment ? segmentRow : entryRow)[row.index] = pageRows.size();
-        pageRows.append(row);
-        kinds.append(row.segment ? 0 : 1);
-    }
     // Closed segments share one height, unselected entries another: only the rows in view are built.
     lazy = new LazyRows(
-        Scroll(), layout, kinds, [this](int index) { return newRow(index); }, true);
+        Scroll(), layout, prepared.kinds, [this](int index) { return newRow(index); }, true);
     layout->addStretch(1);
     Reread();
     show();
@@ -109,18 +93,18 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, const QJsonArray
 
 QWidget* SCourse::newRow(int index)
 {
-    const CourseContents::Row& row = pageRows.at(index);
+    const CourseContents::Row& row = prepared.pageRows.at(index);
     WSearch* item = nullptr;
     if (row.segment) {
         QVector<CourseEntry> records;
-        for (int entry : segmentEntries.at(row.index))
-            records.append(contents.entries.at(entry));
+        for (int entry : prepared.segmentEntries.at(row.index))
+            records.append(prepared.contents.entries.at(entry));
         item = new WSegment(
-            contents.segments.at(row.index), records,
+            prepared.contents.segments.at(row.index), records,
             [this](const CourseEntry& entry, WSegment* segment) { return newEntry(entry, segment); },
             PicturesFolder());
     } else {
-        item = newEntry(contents.entries.at(row.index), nullptr);
+        item = newEntry(prepared.contents.entries.at(row.index), nullptr);
     }
     // In the page before it is shown or hidden: shown without a parent it would become a window of its own.
     item->setParent(rows);
@@ -151,10 +135,9 @@ WContent* SCourse::newEntry(const CourseEntry& entry, WSegment* segment)
 
 WContent* SCourse::Entry(const QByteArray& id)
 {
-    const CourseEntry* record = contents.Find(id);
-    if (!lazy || !record) return nullptr;
-    const int index = int(record - contents.entries.constData());
-    QWidget* row = lazy->Row(entryRow.at(index));
+    const int index = indexOf(id);
+    if (!lazy || index < 0) return nullptr;
+    QWidget* row = lazy->Row(prepared.entryRow.at(index));
     if (auto* segment = qobject_cast<WSegment*>(row)) {
         for (WContent* entry : segment->Entries())
             if (entry->entry.id == id) return entry;
@@ -180,19 +163,19 @@ bool SCourse::matches(const CourseContents::Row& row, const QString& text) const
     const auto matchesEntry = [&text](const CourseEntry& entry) {
         return SearchRule::Matches(SearchRule::Copy(entry.title), SearchRule::Copy(entry.desc), text);
     };
-    if (!row.segment) return matchesEntry(contents.entries.at(row.index));
-    const CourseSegment& segment = contents.segments.at(row.index);
+    if (!row.segment) return matchesEntry(prepared.contents.entries.at(row.index));
+    const CourseSegment& segment = prepared.contents.segments.at(row.index);
     if (SearchRule::Matches(SearchRule::Copy(segment.title), SearchRule::Copy(segment.desc), text))
         return true;
-    for (int entry : segmentEntries.at(row.index))
-        if (matchesEntry(contents.entries.at(entry))) return true;
+    for (int entry : prepared.segmentEntries.at(row.index))
+        if (matchesEntry(prepared.contents.entries.at(entry))) return true;
     return false;
 }
 
 void SCourse::Finished(const QByteArray& id)
 {
     if (!lazy) return;
-    for (CourseEntry& entry : contents.entries) {
+    for (CourseEntry& entry : prepared.contents.entries) {
         if (entry.id != id || entry.kind != CourseEntry::Media || entry.finished) continue;
         entry.finished = true;
         if (WContent* row = Entry(entry.id)) row->SetPassed(true);
@@ -201,11 +184,11 @@ void SCourse::Finished(const QByteArray& id)
 
 WContent* SCourse::madeEntry(int index) const
 {
-    QWidget* row = lazy ? lazy->Built(entryRow.value(index, -1)) : nullptr;
+    QWidget* row = lazy ? lazy->Built(prepared.entryRow.value(index, -1)) : nullptr;
     if (auto* segment = qobject_cast<WSegment*>(row)) {
         // Only the rows made so far: a closed segment's body waits for its opening.
         for (WContent* entry : segment->entries)
-            if (entry->entry.id == contents.entries.at(index).id) return entry;
+            if (entry->entry.id == prepared.contents.entries.at(index).id) return entry;
         return nullptr;
     }
     return qobject_cast<WContent*>(row);
@@ -213,16 +196,17 @@ WContent* SCourse::madeEntry(int index) const
 
 int SCourse::indexOf(const QByteArray& id) const
 {
-    return entryIndex.value(id, -1);
+    return prepared.entryIndex.value(id, -1);
 }
 
 void SCourse::storedRead(const StoredFiles::Found& found)
 {
-    if (found.states.size() != contents.entries.size()) return;
+    if (found.states.size() != prepared.contents.entries.size()) return;
     stored = found.states;
     courseBytes = found.folderBytes;
     for (int i = 0; i < stored.size(); ++i)
-        if (WContent* row = contents.entries.at(i).kind == CourseEntry::Media ? madeEntry(i) : nullptr)
+        if (WContent* row =
+                prepared.contents.entries.at(i).kind == CourseEntry::Media ? madeEntry(i) : nullptr)
             row->SetStored(stored.at(i));
     showBytes();
     emit StoredRead();
@@ -231,7 +215,7 @@ void SCourse::storedRead(const StoredFiles::Found& found)
 void SCourse::SetLeftOff(const MetaStore::LeftOff& leftOff)
 {
     const int index = indexOf(leftOff.entry);
-    const CourseEntry* lesson = index >= 0 ? &contents.entries.at(index) : nullptr;
+    const CourseEntry* lesson = index >= 0 ? &prepared.contents.entries.at(index) : nullptr;
     continueButton->setVisible(lesson != nullptr);
     if (!lesson) return;
     const QString title = TextDirection::isolated(lesson->NumberedTitle());
@@ -247,15 +231,17 @@ StoredState SCourse::StoredOf(const QByteArray& id) const
 void SCourse::Reread()
 {
     if (!lazy) return;
-    reader->Read(folderPath, StoredFiles::WantedOf(contents.entries, Settings::get().vlow));
+    // The entries are shared, not copied: the pool thread names their files.
+    reader->Read(folderPath, prepared.contents.entries, Settings::get().vlow);
 }
 
 void SCourse::Restat(const QByteArray& id)
 {
     const int index = indexOf(id);
     // Before the folder's read answers, that answer will tell.
-    if (index < 0 || contents.entries.at(index).kind != CourseEntry::Media || stored.isEmpty()) return;
-    const CourseEntry* entry = &contents.entries.at(index);
+    if (index < 0 || prepared.contents.entries.at(index).kind != CourseEntry::Media || stored.isEmpty())
+        return;
+    const CourseEntry* entry = &prepared.contents.entries.at(index);
     const StoredState now =
         StoredFiles::ReadOne(folderPath, StoredFiles::WantedOf(*entry, Settings::get().vlow));
     // The other variant's file is not looked at: the course's bytes follow the shown file only.
@@ -278,7 +264,7 @@ void SCourse::showBytes()
 void SCourse::Record(const QJsonObject& userRecord)
 {
     if (!lazy) return;
-    for (CourseEntry& entry : contents.entries) {
+    for (CourseEntry& entry : prepared.contents.entries) {
         if (entry.kind != CourseEntry::Exam || entry.passed || !entry.PassedIn(userRecord)) continue;
         // Rows made from now on read the record; the exam's own row is made now if need be, as a segment
         // that has not opened yet still holds the record as it was.
@@ -291,12 +277,12 @@ void SCourse::Search(const QString& text)
 {
     query = text;
     if (!lazy) return;
-    for (int i = 0; i < pageRows.size(); ++i) {
+    for (int i = 0; i < prepared.pageRows.size(); ++i) {
         if (auto* item = qobject_cast<WSearch*>(lazy->Built(i))) {
             item->Search(text);
             lazy->SetShown(i, !item->isHidden());
         } else {
-            lazy->SetShown(i, text.isEmpty() || matches(pageRows.at(i), text));
+            lazy->SetShown(i, text.isEmpty() || matches(prepared.pageRows.at(i), text));
         }
     }
     lazy->Fill();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/CourseContents.h"
+#include "library/PreparedContents.h"
 #include "library/StoredFiles.h"
 #include "library/WSPane.h"
 #include "store/MetaStore.h"
@@ -30,6 +31,8 @@ public:
     // are built as they come near the visible part of the page.
     void Show(const QDir& folder, const QJsonObject& info, const QJsonArray& contents,
               const QJsonObject& record);
+    // The same with the contents read already (off the interface thread, as a course opens).
+    void Show(const QDir& folder, const QJsonObject& info, PreparedContents read);
     void Search(const QString& text) override;
     // The open course's pictures folder: the only place its descriptions may show pictures from.
     QString PicturesFolder() const;
@@ -64,7 +67,7 @@ public:
     QWidget* Rows() const { return rows; }
     QVBoxLayout* Layout() const { return layout; }
     // The records the page shows.
-    const CourseContents& Contents() const { return contents; }
+    const CourseContents& Contents() const { return prepared.contents; }
 
     SDownloads* downloads;
 
@@ -93,18 +96,11 @@ private:
 
     QWidget* rows = nullptr;
     QVBoxLayout* layout = nullptr;
-    CourseContents contents;
+    PreparedContents prepared;
     QString folderPath;
-    // The page's own rows (segments and the entries outside any segment), and for each segment and
-    // each entry the place of the row that holds it.
-    QVector<CourseContents::Row> pageRows;
-    QVector<int> segmentRow;
-    QVector<int> entryRow;
-    QVector<QVector<int>> segmentEntries;
     QString query;
     LazyRows* lazy = nullptr;
     StoredReader* reader;
-    QHash<QByteArray, int> entryIndex;
     QVector<StoredState> stored;
     qint64 courseBytes = -1;
     QLabel* bytesLabel;

@@ -1,6 +1,7 @@
 #include "app/Resources.h"
 #include "app/Shared.h"
 #include "app/Startup.h"
+#include "library/PreparedContents.h"
 #include "library/SCourse.h"
 #include "library/SearchRule.h"
 #include "library/WAction.h"
@@ -160,6 +161,7 @@ private slots:
     void cleanupTestCase();
 
     void numbersAndSegments();
+    void preparedLayoutPlacesEverySegmentAndEntry();
     void publisherTextIsShownAsTyped();
     void descriptionsShowOnlyTheCoursesPictures();
     void entryLook();
@@ -323,6 +325,47 @@ void TestContents::numbersAndSegments()
     QCOMPARE(qobject_cast<QLabel*>(intro->bodyLayout->itemAt(0)->widget())->objectName(),
              QStringLiteral("desc"));
     QVERIFY(!advanced->findChild<QLabel*>("desc"));
+}
+
+void TestContents::preparedLayoutPlacesEverySegmentAndEntry()
+{
+    const PreparedContents read = PreparedContents::Read(course.value("contents").toArray(),
+                                                         course.value("record").toObject(), QString());
+    const CourseContents& contents = read.contents;
+    QCOMPARE(read.pageRows.size(), read.kinds.size());
+    // Every segment has a page row of its own, every entry the row of its segment or its own.
+    for (int s = 0; s < contents.segments.size(); ++s) {
+        const int row = read.segmentRow.at(s);
+        if (row < 0) continue;
+        QVERIFY(read.pageRows.at(row).segment);
+        QCOMPARE(read.pageRows.at(row).index, s);
+        QCOMPARE(read.kinds.at(row), 0);
+        for (int e : read.segmentEntries.at(s)) {
+            QCOMPARE(contents.entries.at(e).segment, s);
+            QCOMPARE(read.entryRow.at(e), row);
+        }
+    }
+    int listed = 0;
+    for (const CourseContents::Row& row : contents.rows) {
+        if (row.segment) continue;
+        ++listed;
+        const int at = read.entryRow.at(row.index);
+        QVERIFY(at >= 0);
+        if (contents.entries.at(row.index).segment < 0) {
+            QCOMPARE(read.pageRows.at(at).index, row.index);
+            QCOMPARE(read.kinds.at(at), 1);
+        }
+        // The index finds the first entry of an identifier, as the contents' own lookup does.
+        QCOMPARE(&contents.entries.at(read.entryIndex.value(contents.entries.at(row.index).id)),
+                 contents.Find(contents.entries.at(row.index).id));
+    }
+    QVERIFY(listed > 0);
+    // The page shows it as the document read here would show.
+    page->Show(QDir(folder->path()), course.value("info").toObject(),
+               PreparedContents::Read(course.value("contents").toArray(), course.value("record").toObject(),
+                                      folder->path()));
+    QCOMPARE(pageItems(page.get()).size(), 4);
+    QCOMPARE(page->Contents().entries.size(), contents.entries.size());
 }
 
 void TestContents::publisherTextIsShownAsTyped()

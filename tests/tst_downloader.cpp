@@ -129,8 +129,8 @@ private slots:
     void tooLittleFreeSpaceFailsWith14();
     void fullDriveKeepsThePrefixAndTheNextFetchGoesOn();
     void fileBeyondFourGibibytesResumesAtItsExactLengthAfterAStop();
-    void lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest_data();
-    void lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest();
+    void lessonTooLargeForTheFolderFileSystemIsRefusedBeforeAnyRequest_data();
+    void lessonTooLargeForTheFolderFileSystemIsRefusedBeforeAnyRequest();
 
 private:
     // The storage file holding content, open for reading and writing, and a Downloader on it.
@@ -148,7 +148,7 @@ private:
     QString largeComplete_;  // the whole large lesson as it must end up stored
 
     std::unique_ptr<SmallVolume> volume_;
-    std::unique_ptr<ImageVolume> fat_;
+    std::unique_ptr<ImageVolume> image_;
     std::unique_ptr<QTemporaryDir> storage_;
     std::unique_ptr<QFile> file_;
     std::unique_ptr<Downloader> downloader_;
@@ -207,7 +207,7 @@ void TestDownloader::cleanup()
     file_.reset();
     storage_.reset();
     volume_.reset();
-    fat_.reset();
+    image_.reset();
 }
 
 void TestDownloader::open(const QByteArray& content)
@@ -931,26 +931,30 @@ void TestDownloader::fileBeyondFourGibibytesResumesAtItsExactLengthAfterAStop()
     QCOMPARE(queryValue(requests.at(1), "bytes"), QStringLiteral("4296015879"));
 }
 
-void TestDownloader::lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest_data()
+void TestDownloader::lessonTooLargeForTheFolderFileSystemIsRefusedBeforeAnyRequest_data()
 {
+    QTest::addColumn<bool>("exfat"); // the folder is on exFAT, else on FAT
     QTest::addColumn<int>("stored"); // bytes of the file already there
     QTest::addColumn<qint64>("mediaSize");
     QTest::addColumn<int>("code");
     const qint64 largest = FileSystem::fatLargestFile;
-    QTest::newRow("new file of 4 GiB") << 0 << SparseFiles::fourGibibytes << 16;
-    QTest::newRow("part stored, whole one byte past the limit") << 1000 << largest - 183 << 16;
+    QTest::newRow("FAT, new file of 4 GiB") << false << 0 << SparseFiles::fourGibibytes << 16;
+    QTest::newRow("FAT, part stored, whole one byte past the limit") << false << 1000 << largest - 183 << 16;
     // Whole at exactly the limit FAT fits; only the small volume's free space refuses it then.
-    QTest::newRow("part stored, whole at the limit") << 1000 << largest - 184 << 14;
+    QTest::newRow("FAT, part stored, whole at the limit") << false << 1000 << largest - 184 << 14;
+    // exFAT keeps files past 4 GiB: nothing but the free space stands in the way.
+    QTest::newRow("exFAT, new file of 4 GiB") << true << 0 << SparseFiles::fourGibibytes << 14;
 }
 
-void TestDownloader::lessonTooLargeForAFatFolderIsRefusedBeforeAnyRequest()
+void TestDownloader::lessonTooLargeForTheFolderFileSystemIsRefusedBeforeAnyRequest()
 {
+    QFETCH(bool, exfat);
     QFETCH(int, stored);
     QFETCH(qint64, mediaSize);
     QFETCH(int, code);
-    fat_ = std::make_unique<ImageVolume>(ImageVolume::Fat);
-    if (!fat_->isValid()) QSKIP(qPrintable("cannot mount a FAT file system: " + fat_->problem()));
-    const QString path = QDir(fat_->path()).filePath(entryName() + QStringLiteral(".orvo"));
+    image_ = std::make_unique<ImageVolume>(exfat ? ImageVolume::Exfat : ImageVolume::Fat);
+    if (!image_->isValid()) QSKIP(qPrintable("cannot mount the file system: " + image_->problem()));
+    const QString path = QDir(image_->path()).filePath(entryName() + QStringLiteral(".orvo"));
     {
         QFile part(path);
         QVERIFY(part.open(QIODevice::WriteOnly));

@@ -129,8 +129,8 @@ private slots:
     void killedMidFetchLeavesAPrefixThatTheNextJobContinues();
     void progressComesOncePerPercent();
     void fileBeyondFourGibibytesKilledPastTheBoundaryResumesAtItsLength();
-    void fileTooLargeForAFatFolderIsRefusedBeforeAnything_data();
-    void fileTooLargeForAFatFolderIsRefusedBeforeAnything();
+    void fileTooLargeForTheFolderFileSystemIsRefusedBeforeAnything_data();
+    void fileTooLargeForTheFolderFileSystemIsRefusedBeforeAnything();
 
 private:
     // Writes content as the media file in folder (the test's storage unless given).
@@ -602,26 +602,32 @@ void TestSDownloader::fileBeyondFourGibibytesKilledPastTheBoundaryResumesAtItsLe
     QVERIFY(left.isEmpty());
 }
 
-void TestSDownloader::fileTooLargeForAFatFolderIsRefusedBeforeAnything_data()
+void TestSDownloader::fileTooLargeForTheFolderFileSystemIsRefusedBeforeAnything_data()
 {
+    QTest::addColumn<bool>("exfat"); // the folder is on exFAT, else on FAT
     QTest::addColumn<int>("stored"); // bytes of the file already there; 0: no file
     QTest::addColumn<qint64>("size");
     QTest::addColumn<int>("code");
     const qint64 largest = FileSystem::fatLargestFile;
-    QTest::newRow("new file of 4 GiB") << 0 << SparseFiles::fourGibibytes << int(DownloadRules::FileTooLarge);
-    QTest::newRow("part stored, whole one byte past the limit")
-        << 1000 << largest - 183 << int(DownloadRules::FileTooLarge);
+    const int tooLarge = DownloadRules::FileTooLarge;
+    const int noSpace = DownloadRules::NoSpace;
+    QTest::newRow("FAT, new file of 4 GiB") << false << 0 << SparseFiles::fourGibibytes << tooLarge;
+    QTest::newRow("FAT, part stored, whole one byte past the limit")
+        << false << 1000 << largest - 183 << tooLarge;
     // Whole at exactly the limit FAT fits; only the small volume's free space refuses it then.
-    QTest::newRow("part stored, whole at the limit") << 1000 << largest - 184 << int(DownloadRules::NoSpace);
+    QTest::newRow("FAT, part stored, whole at the limit") << false << 1000 << largest - 184 << noSpace;
+    // exFAT keeps files past 4 GiB: nothing but the free space stands in the way.
+    QTest::newRow("exFAT, part stored, 4 GiB") << true << 1000 << SparseFiles::fourGibibytes << noSpace;
 }
 
-void TestSDownloader::fileTooLargeForAFatFolderIsRefusedBeforeAnything()
+void TestSDownloader::fileTooLargeForTheFolderFileSystemIsRefusedBeforeAnything()
 {
+    QFETCH(bool, exfat);
     QFETCH(int, stored);
     QFETCH(qint64, size);
     QFETCH(int, code);
-    ImageVolume volume(ImageVolume::Fat);
-    if (!volume.isValid()) QSKIP(qPrintable("cannot mount a FAT file system: " + volume.problem()));
+    ImageVolume volume(exfat ? ImageVolume::Exfat : ImageVolume::Fat);
+    if (!volume.isValid()) QSKIP(qPrintable("cannot mount the file system: " + volume.problem()));
     const QString path = stored > 0 ? place(complete_[3].left(stored), volume.path())
                                     : QDir(volume.path()).filePath(entryName() + ".orvo");
     QVERIFY(!path.isEmpty());

@@ -3,6 +3,7 @@
 #include "library/CourseDocument.h"
 #include "library/RowInput.h"
 #include "library/SCourse.h"
+#include "library/StoredFiles.h"
 #include "library/WAction.h"
 #include "store/Settings.h"
 #include "widgets/WDialog.h"
@@ -36,8 +37,8 @@ QMenu* WMedia::NewMenu(QWidget* parent)
     // Without an identifier there is no file to fetch or delete.
     if (name.isEmpty()) return menu;
     const QFileInfo file(QDir(folder).filePath(name));
-    const qint64 length = file.exists() ? file.size() : 0;
-    if (length < entry.sizes[light]) {
+    // Whole means the header and every media byte: a file that lacks only its last bytes is still offered.
+    if (StoredFiles::ReadOne(folder, {name, entry.sizes[light]}).kind != StoredState::Whole) {
         menu->addAction(new WAction(tr("Add to Download List"), menu, [this, light] {
             if (page) emit page->AddDownload(entry, light);
         }));

@@ -1,6 +1,7 @@
 #include "app/Resources.h"
 #include "app/Shared.h"
 #include "app/Startup.h"
+#include "engine/MediaFile.h"
 #include "library/PreparedContents.h"
 #include "library/SCourse.h"
 #include "library/SearchRule.h"
@@ -135,7 +136,10 @@ void writeFile(const QString& path, qint64 length)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QVERIFY(file.write(QByteArray(int(length), 'x')) == length);
+    // A header's first byte says the file's kind: this program's own.
+    QByteArray bytes(int(length), 'x');
+    if (length > 0) bytes[0] = char(MediaFile::currentKind);
+    QVERIFY(file.write(bytes) == length);
 }
 
 } // namespace
@@ -789,8 +793,11 @@ void TestContents::menuByFileLength_data()
     QTest::newRow("empty file") << false << "Welcome" << qint64(0) << qint64(-1) << QStringList({add, del});
     QTest::newRow("completely fetched")
         << false << "Welcome" << qint64(1184) << qint64(-1) << QStringList({del});
+    // The header comes first: a file as long as the media lacks its last bytes and may be fetched whole.
     QTest::newRow("as long as the size")
-        << false << "Welcome" << qint64(1000) << qint64(-1) << QStringList({del});
+        << false << "Welcome" << qint64(1000) << qint64(-1) << QStringList({add, del});
+    QTest::newRow("one byte short") << false << "Welcome" << qint64(1183) << qint64(-1)
+                                    << QStringList({add, del});
     QTest::newRow("low preferred: the L file is examined")
         << true << "Welcome" << qint64(1184) << qint64(-1) << QStringList({add});
     QTest::newRow("low preferred and fetched")

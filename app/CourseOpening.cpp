@@ -3,18 +3,23 @@
 #include "app/CourseSync.h"
 #include "app/Service.h"
 #include "app/UploadRecords.h"
+#include "engine/HandOver.h"
 #include "library/CourseDocument.h"
 #include "store/CourseStore.h"
 #include "store/UploadStore.h"
 #include "store/UserRecords.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QRunnable>
 #include <QSaveFile>
+#include <QThreadPool>
 
 CourseOpening::CourseOpening(QNetworkAccessManager& manager, QObject* parent, int deadline)
     : QObject(parent), network(manager), deadlineMs(deadline)
@@ -76,8 +81,9 @@ void CourseOpening::reply(QNetworkReply* answer, const QByteArray& storedInfo, c
     Course course;
     course.place = place;
     course.info = CourseDocument::parseObject(storedInfo);
-    course.data = CourseDocument::parseArray(storedData);
     course.user = UserRecords::Load(place.lid);
+    // The stored contents, unless the refresh brings new ones, are parsed with the rest of their reading.
+    QByteArray unparsed = storedData;
     // A row without a storage folder would put pictures wherever the process happens to run.
     hasFolder = !place.folder.isEmpty();
     if (hasFolder) QDir(place.folder).mkpath(QStringLiteral("data"));
@@ -95,6 +101,7 @@ void CourseOpening::reply(QNetworkReply* answer, const QByteArray& storedInfo, c
         if (refreshed.hasCourse) {
             course.info = refreshed.info;
             course.data = refreshed.data;
+            unparsed.clear();
             CourseStore::StoreDocuments(place.lid, place.cid, course.info, course.data, refreshed.stamp);
         }
         // A queue that cannot be read cannot tell which passes are still on their way: the stored record
@@ -110,6 +117,25 @@ void CourseOpening::reply(QNetworkReply* answer, const QByteArray& storedInfo, c
     }
     CourseStore::SetLast(place.lid, place.cid, now);
 
+    // The contents are read and laid out on a pool thread: a course of thousands of entries opens without the
+    // interface waiting for it. Still busy meanwhile: the answer belongs to this opening.
+    busy = true;
+    QPointer<CourseOpening> self(this);
+    QThreadPool::globalInstance()->start(
+        QRunnable::create([self, course = std::move(course), unparsed, current]() mutable {
+            if (!unparsed.isEmpty()) course.data = CourseDocument::parseArray(unparsed);
+            course.prepared = PreparedContents::Read(course.data, course.user, course.place.folder);
+            // Through the application object, which outlives the opening: the opening may be gone.
+            HandOver::Queue(QCoreApplication::instance(), [self, course = std::move(course), current] {
+                if (self) self->opened(course, current);
+            });
+        }));
+}
+
+void CourseOpening::opened(const Course& course, int current)
+{
+    if (current != serial) return;
+    busy = false;
     emit Opened(course);
     if (current != serial) return;
     if (hasFolder) {

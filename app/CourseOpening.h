@@ -2,6 +2,7 @@
 
 #include "app/Service.h"
 #include "library/CoursePlace.h"
+#include "library/PreparedContents.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -27,7 +28,8 @@ public:
         QJsonObject info;
         QJsonArray data;
         QJsonObject user;
-        int offline = 0; // the network error of a refresh that did not reach the service, else 0
+        int offline = 0;           // the network error of a refresh that did not reach the service, else 0
+        PreparedContents prepared; // the contents as the page shows them, read off the interface thread
     };
 
     // deadlineMs bounds each answer (the refresh, every picture) as a whole; see Service::Deadline.
@@ -59,6 +61,8 @@ signals:
 
 private:
     void reply(QNetworkReply* answer, const QByteArray& info, const QByteArray& data, int serial);
+    // Back on the interface thread with the contents read: the course opens unless cancelled meanwhile.
+    void opened(const Course& course, int serial);
     // Fetches one picture into the pictures folder unless it is there; PictureReady follows for the course
     // picture.
     void fetchPicture(const QString& name, bool coursePicture);

@@ -877,7 +877,7 @@ void Win::courseOpened(const CourseOpening::Course& course)
     // Before any lesson can start: a run's pictures are made for the surface chosen here.
     main->OpenCourse(place.folder, course.info.value(QLatin1String("img")).toString());
     if (course.offline != 0) main->ShowError(18, course.offline);
-    side->ShowCourse(QDir(place.folder), course.info, course.data, course.user);
+    side->ShowCourse(QDir(place.folder), course.info, course.prepared);
     side->Contents()->SetLeftOff(MetaStore::LeftOffOf(place.cid));
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);

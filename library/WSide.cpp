@@ -4,6 +4,7 @@
 #include "downloads/SDownloads.h"
 #include "library/CourseLibrary.h"
 #include "library/CoursePackage.h"
+#include "library/PreparedContents.h"
 #include "library/RowInput.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
@@ -107,13 +108,18 @@ void WSide::ShowCourses()
 void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
                        const QJsonObject& user)
 {
+    ShowCourse(folder, info, PreparedContents::Read(data, user, folder.absolutePath()));
+}
+
+void WSide::ShowCourse(const QDir& folder, const QJsonObject& info, const PreparedContents& read)
+{
     courseShown = true;
     courses->setEnabled(false);
     courses->hide();
     welcome->hide();
     if (downloads) downloads->hide();
     if (settings) settings->hide();
-    if (contents) contents->Show(folder, info, data, user);
+    if (contents) contents->Show(folder, info, read);
 }
 
 QString WSide::DefaultStorage()

@@ -7,6 +7,7 @@
 
 struct CourseEntry;
 class CoursePackage;
+struct PreparedContents;
 class QVBoxLayout;
 class SCourse;
 class SCourses;
@@ -30,6 +31,8 @@ public:
     // A course was opened: its contents replace the list.
     void ShowCourse(const QDir& folder, const QJsonObject& info, const QJsonArray& contents,
                     const QJsonObject& user);
+    // The same with the contents read already.
+    void ShowCourse(const QDir& folder, const QJsonObject& info, const PreparedContents& read);
 
     // Adds the courses of a package file (the "Add Course" buttons, a file dropped on the window):
     // asks for the storage folder, writes the courses that are new and says what was not added.

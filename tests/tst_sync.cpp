@@ -14,6 +14,7 @@
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "engine/Decoder.h"
+#include "library/PreparedContents.h"
 #include "library/SCourse.h"
 #include "library/WMedia.h"
 #include "library/WSide.h"
@@ -253,6 +254,7 @@ private slots:
     void missingRowReturnsToTheList();
     void relativeStoredFolderIsRefused();
     void leavingDuringTheRefreshDropsItsAnswer();
+    void contentsAreReadBeforeOpenedAndDroppedWhenLeft();
     void leavingDuringThePictureFetchKeepsEachCourseItsOwn();
     void entryBehindAnExamNotPassedIsRefused();
     void watchedRangesReachTheServiceAlsoAfterAnOfflineSession();
@@ -877,6 +879,56 @@ void TestSync::leavingDuringTheRefreshDropsItsAnswer()
     // The course left before its answer came was never opened: nothing of it was written.
     QVERIFY(readRow(cid).last.isNull());
     QVERIFY(!readRow(otherCid).last.isNull());
+}
+
+void TestSync::contentsAreReadBeforeOpenedAndDroppedWhenLeft()
+{
+    startService({{"refresh_crs", "never"}});
+    const QByteArray contents = compact(serviceData());
+    QVERIFY(addCourse(cid, courseFolder, compact(QJsonObject{{"name", "Stored"}}), contents, serviceStamp));
+    QNetworkAccessManager network;
+    CourseOpening opening(network);
+    QVector<CourseOpening::Course> opened;
+    connect(&opening, &CourseOpening::Opened, this,
+            [&](const CourseOpening::Course& course) { opened << course; });
+
+    // The course comes with its contents read as the page would read them, the stored document's.
+    QVERIFY(opening.Start(lid, cid));
+    QTRY_COMPARE(opened.size(), 1);
+    QVERIFY(!opening.Busy());
+    const PreparedContents expected =
+        PreparedContents::Read(serviceData(), opened.first().user, courseFolder);
+    const PreparedContents& prepared = opened.first().prepared;
+    QCOMPARE(opened.first().data, serviceData());
+    QVERIFY(!prepared.contents.entries.isEmpty());
+    QCOMPARE(prepared.contents.entries.size(), expected.contents.entries.size());
+    for (int i = 0; i < expected.contents.entries.size(); ++i) {
+        QCOMPARE(prepared.contents.entries.at(i).id, expected.contents.entries.at(i).id);
+        QCOMPARE(prepared.contents.entries.at(i).passed, expected.contents.entries.at(i).passed);
+    }
+    QCOMPARE(prepared.pageRows.size(), expected.pageRows.size());
+    QCOMPARE(prepared.entryIndex, expected.entryIndex);
+
+    // Left once the refresh has been answered but before the contents are read: the opening stays busy
+    // until then, and nothing of it is said afterwards.
+    // Queued, this runs after the opening has taken the answer, and before the reading thread can answer:
+    // that thread starts only then.
+    bool busyAfterTheAnswer = false;
+    connect(
+        &network, &QNetworkAccessManager::finished, this,
+        [&](QNetworkReply* reply) {
+            if (reply->operation() != QNetworkAccessManager::PostOperation) return;
+            busyAfterTheAnswer = opening.Busy();
+            opening.Cancel();
+        },
+        Qt::QueuedConnection);
+    QSignalSpy pictures(&opening, &CourseOpening::PictureReady);
+    QVERIFY(opening.Start(lid, cid));
+    QTRY_VERIFY(busyAfterTheAnswer);
+    QTest::qWait(300);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(pictures.size(), 0);
+    QVERIFY(!opening.Busy());
 }
 
 void TestSync::leavingDuringThePictureFetchKeepsEachCourseItsOwn()

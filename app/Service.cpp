@@ -79,10 +79,17 @@ std::optional<QByteArray> ReadBody(QNetworkReply* reply, qint64 limit)
 
 void Deadline(QNetworkReply* reply, int ms)
 {
-    // The reply is the timer's context: one deleted before its deadline takes the timer with it.
-    QTimer::singleShot(ms, reply, [reply] {
+    // The timer is the reply's child, so it goes with the reply. A single shot with the reply as its context
+    // would not: Qt keeps that timer in the event dispatcher until the deadline has passed, whatever became
+    // of the reply, and a queue that sends a hundred records a second would hold tens of thousands of them.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
         if (!reply->isFinished()) reply->abort();
     });
+    // A finished reply its owner keeps for a while needs no timer meanwhile.
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(ms);
 }
 
 } // namespace Service

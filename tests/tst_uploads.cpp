@@ -8,6 +8,7 @@
 #include "support/StandIn.h"
 #include "support/TestData.h"
 
+#include <QAbstractEventDispatcher>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -134,6 +135,7 @@ private slots:
     void recordsMadeDuringADrainGoOnceEach();
     void resendDuringADrainSendsNoRowTwice();
     void tricklingAnswerEndsAtItsDeadlineAndKeepsTheRow();
+    void answeredRequestsLeaveNoTimerBehind();
     void refusedRecordLeavesTheQueueAsItWas_data();
     void refusedRecordLeavesTheQueueAsItWas();
     void failedInsertIsReportedAndAnUnsentRecordStoredLater_data();
@@ -759,6 +761,27 @@ void TestUploads::tricklingAnswerEndsAtItsDeadlineAndKeepsTheRow()
     waitForAnswers(again, 1);
     QCOMPARE(again.at(0), (QVariantList{result.id, true}));
     QVERIFY(storedRows().isEmpty());
+}
+
+void TestUploads::answeredRequestsLeaveNoTimerBehind()
+{
+    // Each answer has a deadline of minutes; a timer that outlived its answer would stay that long in the
+    // event dispatcher, one per record, and a long drain would gather them by the ten thousand.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const int before = dispatcher->children().size();
+    const int n = 3 * UploadQueue::inFlightLimit;
+    storeReports(n);
+    QSignalSpy answers(queue, &UploadQueue::Answered);
+    queue->Resend();
+    waitForAnswers(answers, n);
+    int started = 0;
+    queue->Request(lid, exam, [&started](int, int) { ++started; });
+    QTRY_COMPARE_WITH_TIMEOUT(started, 1, answerTimeoutMs);
+    QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+    QVERIFY(storedRows().isEmpty());
+    // The replies went, and their timers with them; a few of Qt's own may come and go meanwhile.
+    const int left = dispatcher->children().size() - before;
+    QVERIFY2(left < n / 4, qPrintable(QStringLiteral("%1 objects more in the event dispatcher").arg(left)));
 }
 
 void TestUploads::refusedRecordLeavesTheQueueAsItWas_data()

@@ -105,12 +105,13 @@ void CourseOpening::reply(QNetworkReply* answer, const QByteArray& storedInfo, c
             CourseStore::StoreDocuments(place.lid, place.cid, course.info, course.data, refreshed.stamp);
         }
         // A queue that cannot be read cannot tell which passes are still on their way: the stored record
-        // stays as it is.
-        QVector<UploadStore::Row> rows;
-        if (UploadStore::All(rows)) {
-            QSet<QByteArray> queuedResults;
-            for (const UploadStore::Row& row : rows)
-                queuedResults.insert(UploadRecords::ResultExam(row.body, place.lid));
+        // stays as it is. The queue is only asked about the passes the service does not list (seldom any),
+        // and answers from the table itself: a queue of a year offline is megabytes, and this runs on the
+        // interface thread at every opening.
+        const UploadRecords::ResultPick pick = UploadRecords::ResultExamPick(place.lid);
+        QSet<QByteArray> queuedResults;
+        if (UploadStore::Present(pick.marks, pick.minimumLength, pick.examAt, UploadRecords::idLength,
+                                 CourseSync::UnlistedPasses(course.user, refreshed), queuedResults)) {
             course.user = CourseSync::UserRecordAfter(course.user, refreshed, queuedResults);
             UserRecords::Store(place.lid, course.user);
         }

@@ -17,6 +17,14 @@ constexpr char refreshVersion = 1;
 // Only this much of "sec" reaches the stamp; the clock fills up what a short value leaves.
 constexpr int secKept = 12;
 
+// By identifier, not by text: the service may write the digits in the other case.
+bool lists(const QJsonArray& exams, const QByteArray& id)
+{
+    for (const QJsonValue& exam : exams)
+        if (CourseDocument::readId(exam) == id) return true;
+    return false;
+}
+
 QByteArray bigEndian(qint64 value)
 {
     QByteArray bytes(8, '\0');
@@ -77,21 +85,27 @@ QJsonObject UserRecordAfter(const QJsonObject& stored, const Reply& reply,
     if (!reply.readable) return stored;
     QJsonObject record = reply.user;
     QJsonArray exams = record.value(QLatin1String("exams")).toArray();
-    // By identifier, not by text: the service may write the digits in the other case.
-    const auto listed = [&exams](const QByteArray& id) {
-        for (const QJsonValue& exam : exams)
-            if (CourseDocument::readId(exam) == id) return true;
-        return false;
-    };
     bool kept = false;
     for (const QJsonValue& exam : stored.value(QLatin1String("exams")).toArray()) {
         const QByteArray id = CourseDocument::readId(exam);
-        if (id.isEmpty() || !queuedResults.contains(id) || listed(id)) continue;
+        if (id.isEmpty() || !queuedResults.contains(id) || lists(exams, id)) continue;
         exams.append(exam);
         kept = true;
     }
     if (kept) record.insert(QStringLiteral("exams"), exams);
     return record;
+}
+
+QSet<QByteArray> UnlistedPasses(const QJsonObject& stored, const Reply& reply)
+{
+    QSet<QByteArray> unlisted;
+    if (!reply.readable) return unlisted;
+    const QJsonArray exams = reply.user.value(QLatin1String("exams")).toArray();
+    for (const QJsonValue& exam : stored.value(QLatin1String("exams")).toArray()) {
+        const QByteArray id = CourseDocument::readId(exam);
+        if (!id.isEmpty() && !lists(exams, id)) unlisted.insert(id);
+    }
+    return unlisted;
 }
 
 QString PictureAddress(const QString& name)

@@ -36,6 +36,10 @@ Reply ReadReply(const QByteArray& body, qint64 nowMs);
 // cannot list a pass it has not received, and the lessons it gates must not lock again meanwhile.
 QJsonObject UserRecordAfter(const QJsonObject& stored, const Reply& reply,
                             const QSet<QByteArray>& queuedResults);
+// The passes of the stored record (exam identifiers, 12 bytes) that the refreshed one does not list: the only
+// ones a queued result can keep, so the only ones to look for in the queue. None when the body was no JSON
+// object.
+QSet<QByteArray> UnlistedPasses(const QJsonObject& stored, const Reply& reply);
 
 // The service address with "?" replaced by "img/" + name + "?"; the name's characters that have a
 // meaning in addresses are escaped, its "/" separators kept.

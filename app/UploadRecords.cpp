@@ -111,12 +111,23 @@ Built ExamResultPayload(const QByteArray& examId, int correct, const QVector<Ans
 
 QByteArray ResultExam(const QByteArray& body, const QByteArray& lid)
 {
+    const ResultPick pick = ResultExamPick(lid);
+    if (body.size() < pick.minimumLength) return {};
+    for (const auto& [at, bytes] : pick.marks)
+        if (body.mid(at, bytes.size()) != bytes) return {};
+    return body.mid(pick.examAt, idLength);
+}
+
+ResultPick ResultExamPick(const QByteArray& lid)
+{
     const int lidAt = kindAndVersionBytes + Access::BodyField().size();
     const int examAt = lidAt + 2 * idLength;
-    if (body.size() < examAt + resultHeadBytes || quint8(body.at(0)) != examResultKind ||
-        body.mid(lidAt, idLength) != lid)
-        return {};
-    return body.mid(examAt, idLength);
+    ResultPick pick{
+        {{0, QByteArray(1, char(examResultKind))}, {lidAt, lid}}, examAt + resultHeadBytes, examAt};
+    // No record is of a package whose identifier has another length, yet its mark could match the start of
+    // one that has the right length: the pick asks for a body longer than any instead.
+    if (lid.size() != idLength) pick.minimumLength = std::numeric_limits<int>::max();
+    return pick;
 }
 
 Built StartBody(const QByteArray& lid, const QByteArray& examId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -65,6 +66,16 @@ Built ExamResultPayload(const QByteArray& examId, int correct, const QVector<Ans
 
 // The exam an exam-result record (as Envelope built it) of package lid is about; empty for any other body.
 QByteArray ResultExam(const QByteArray& body, const QByteArray& lid);
+// What ResultExam reads, as places in a body, so that a store can pick the exam results of a package out of
+// many records itself: a body is one when it is at least minimumLength bytes long and holds the bytes of
+// each mark at its offset (the kind, the package identifier); its exam is the idLength bytes at examAt.
+struct ResultPick
+{
+    QVector<QPair<int, QByteArray>> marks;
+    int minimumLength = 0;
+    int examAt = 0;
+};
+ResultPick ResultExamPick(const QByteArray& lid);
 
 // Kind 50, version 1, the package identifier and the exam's identifier; the access parameters travel in
 // the service address only. Never stored.

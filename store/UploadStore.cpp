@@ -2,6 +2,7 @@
 
 #include "store/StoreErrors.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -77,6 +78,44 @@ qint64 Last()
         return 0;
     }
     return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+bool Present(const QVector<QPair<int, QByteArray>>& marks, int minimumLength, int at, int length,
+             const QSet<QByteArray>& candidates, QSet<QByteArray>& found)
+{
+    // substr counts from 1 and, on a blob, in bytes; the cast keeps it to bytes should a body ever be text.
+    // The marks come first: they leave most bodies after a byte or two.
+    QString sql = QStringLiteral("SELECT DISTINCT substr(CAST(body AS BLOB), ?, ?) FROM uploads WHERE ");
+    for (int mark = 0; mark < marks.size(); ++mark)
+        sql += QStringLiteral("substr(CAST(body AS BLOB), ?, ?) = ? AND ");
+    sql += QStringLiteral("length(CAST(body AS BLOB)) >= ? AND substr(CAST(body AS BLOB), ?, ?) IN (");
+    for (int candidate = 0; candidate < candidates.size(); ++candidate)
+        sql += candidate == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    sql += QLatin1Char(')');
+    QSqlQuery query;
+    if (!query.prepare(sql)) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    query.addBindValue(at + 1);
+    query.addBindValue(length);
+    for (const auto& [offset, bytes] : marks) {
+        query.addBindValue(offset + 1);
+        query.addBindValue(bytes.size());
+        query.addBindValue(bytes);
+    }
+    query.addBindValue(minimumLength);
+    query.addBindValue(at + 1);
+    query.addBindValue(length);
+    for (const QByteArray& candidate : candidates)
+        query.addBindValue(candidate);
+    if (!query.exec()) {
+        StoreErrors::Report(query.lastError());
+        return false;
+    }
+    while (query.next())
+        found.insert(query.value(0).toByteArray());
+    return true;
 }
 
 } // namespace UploadStore

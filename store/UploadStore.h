@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
+#include <QSet>
 #include <QVector>
 
 // The uploads table: records waiting for the content service, each exactly as it will be sent. Failures are
@@ -22,5 +24,11 @@ bool All(QVector<Row>& rows);
 bool Page(qint64 after, qint64 last, int count, QVector<Row>& rows);
 // The newest row's id; 0 when the table is empty or the query failed.
 qint64 Last();
+// Which of candidates (each length bytes) stand at offset at (0 is a body's first byte) of some body that is
+// at least minimumLength bytes long and holds the bytes of each mark at the mark's offset. SQLite compares
+// the bodies itself, so a long queue is never read into memory. The query runs without candidates too, so
+// false always means that the table could not be read.
+bool Present(const QVector<QPair<int, QByteArray>>& marks, int minimumLength, int at, int length,
+             const QSet<QByteArray>& candidates, QSet<QByteArray>& found);
 
 } // namespace UploadStore

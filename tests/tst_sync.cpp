@@ -29,6 +29,7 @@
 #include "store/HeldUploads.h"
 #include "store/MetaStore.h"
 #include "store/Settings.h"
+#include "store/StoreErrors.h"
 #include "store/UploadStore.h"
 #include "store/UserRecords.h"
 #include "support/DatabaseLock.h"
@@ -244,6 +245,9 @@ private slots:
     void userRecordAfterARefresh_data();
     void userRecordAfterARefresh();
     void passedExamWhoseResultIsQueuedStaysPassed();
+    void onlyThePackagesQueuedResultsKeepTheirPasses();
+    void queueThatCannotBeReadLeavesTheStoredRecord_data();
+    void queueThatCannotBeReadLeavesTheStoredRecord();
     void outsizedAnswerOpensStoredDocuments();
     void tricklingAnswerEndsAtItsDeadline_data();
     void tricklingAnswerEndsAtItsDeadline();
@@ -285,6 +289,8 @@ private:
     void waitForPictures(Win& win, int expected);
     // The refresh requests the service received.
     QJsonArray refreshes();
+    // Opens the test course without a window, as the window does; user is the user record shown.
+    void openForUserRecord(QJsonObject& user);
     // Serves a course of the test package with empty documents.
     void serveCourse(const QByteArray& course);
     // A course whose one lesson (a real clip) the hosts serve slowly; complete is its whole stored file.
@@ -390,6 +396,19 @@ QJsonArray TestSync::refreshes()
     for (const QJsonValue& r : service->requests())
         if (r.toObject().value("method").toString() == QLatin1String("POST")) found << r;
     return found;
+}
+
+void TestSync::openForUserRecord(QJsonObject& user)
+{
+    QNetworkAccessManager network;
+    CourseOpening opening(network);
+    bool opened = false;
+    connect(&opening, &CourseOpening::Opened, this, [&](const CourseOpening::Course& course) {
+        user = course.user;
+        opened = true;
+    });
+    QVERIFY(opening.Start(lid, cid));
+    QTRY_VERIFY(opened);
 }
 
 void TestSync::waitForPictures(Win&, int expected)
@@ -620,7 +639,12 @@ void TestSync::userRecordAfterARefresh()
     QSet<QByteArray> results;
     for (const QString& exam : queued)
         results.insert(QByteArray::fromHex(exam.toLatin1()));
-    QCOMPARE(CourseSync::UserRecordAfter(stored, CourseSync::ReadReply(body, 0), results), expected);
+    const CourseSync::Reply reply = CourseSync::ReadReply(body, 0);
+    QCOMPARE(CourseSync::UserRecordAfter(stored, reply, results), expected);
+    // Only the passes the answer does not list are looked for in the queue; the rest cannot change the
+    // record.
+    QCOMPARE(CourseSync::UserRecordAfter(stored, reply, results & CourseSync::UnlistedPasses(stored, reply)),
+             expected);
 }
 
 void TestSync::passedExamWhoseResultIsQueuedStaysPassed()
@@ -660,6 +684,74 @@ void TestSync::passedExamWhoseResultIsQueuedStaysPassed()
         open(win);
         QCOMPARE(win.UserRecord(), (QJsonObject{{"exams", QJsonArray()}}));
     }
+}
+
+void TestSync::onlyThePackagesQueuedResultsKeepTheirPasses()
+{
+    const QByteArray otherLid = QByteArray::fromHex("fedcba9876543210fedcba98");
+    const QString sent = QStringLiteral("e00000000000000000000001");
+    const QString otherPackage = QStringLiteral("e00000000000000000000002");
+    const QString watched = QStringLiteral("e00000000000000000000003");
+    const QString otherCourse = QStringLiteral("e00000000000000000000004");
+    const auto id = [](const QString& hex) { return QByteArray::fromHex(hex.toLatin1()); };
+    const auto result = [&id](const QByteArray& package, const QByteArray& course, const QString& examId) {
+        return UploadRecords::Envelope(-2, package, course,
+                                       UploadRecords::ExamResultPayload(id(examId), 1, {}).bytes)
+            .bytes;
+    };
+    // The service lists no pass yet; each of these was passed here, and the queue holds something for each.
+    startService({{"refresh_crs", "never"}, {"refresh_lcn", QJsonObject{{"exams", QJsonArray()}}}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", "[]", serviceStamp));
+    QVERIFY(UserRecords::Store(lid,
+                               QJsonObject{{"exams", QJsonArray{sent, otherPackage, watched, otherCourse}}}));
+    QVERIFY(UploadStore::Insert(result(lid, cid, sent)) > 0);
+    QVERIFY(UploadStore::Insert(result(otherLid, cid, otherPackage)) > 0);
+    // A viewing report whose lesson has the identifier of a pass is no result of it.
+    QVERIFY(UploadStore::Insert(UploadRecords::Envelope(-1, lid, cid, id(watched)).bytes) > 0);
+    // The user record is the package's: a result from another of its courses counts.
+    QVERIFY(UploadStore::Insert(result(lid, otherCid, otherCourse)) > 0);
+
+    QJsonObject shown;
+    openForUserRecord(shown);
+    if (QTest::currentTestFailed()) return;
+    const QJsonObject kept{{"exams", QJsonArray{sent, otherCourse}}};
+    QCOMPARE(shown, kept);
+    QCOMPARE(UserRecords::Load(lid), kept);
+}
+
+void TestSync::queueThatCannotBeReadLeavesTheStoredRecord_data()
+{
+    QTest::addColumn<QJsonArray>("served");
+    // The queue would have to say whether the result is still on its way.
+    QTest::newRow("a pass the service does not list yet") << QJsonArray();
+    // Nothing needs looking for in the queue, yet a queue that cannot be read keeps the record all the same.
+    QTest::newRow("the service lists it and one more")
+        << QJsonArray{"e00000000000000000000001", "e00000000000000000000002"};
+}
+
+void TestSync::queueThatCannotBeReadLeavesTheStoredRecord()
+{
+    QFETCH(QJsonArray, served);
+    const QByteArray examId = QByteArray::fromHex("e00000000000000000000001");
+    const QJsonObject passed{{"exams", QJsonArray{"e00000000000000000000001"}}};
+    startService({{"refresh_crs", "never"}, {"refresh_lcn", QJsonObject{{"exams", served}}}});
+    QVERIFY(addCourse(cid, courseFolder, "{}", "[]", serviceStamp));
+    QVERIFY(UserRecords::Store(lid, passed));
+    const QByteArray result =
+        UploadRecords::Envelope(-2, lid, cid, UploadRecords::ExamResultPayload(examId, 1, {}).bytes).bytes;
+    QVERIFY(UploadStore::Insert(result) > 0);
+    QSqlQuery away;
+    QVERIFY(away.exec(QStringLiteral("ALTER TABLE uploads RENAME TO uploads_elsewhere")));
+    qRegisterMetaType<QSqlError>();
+    QSignalSpy failures(&StoreErrors::instance(), &StoreErrors::Failed);
+    QJsonObject shown;
+    openForUserRecord(shown);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(shown, passed);
+    QCOMPARE(UserRecords::Load(lid), passed);
+    // The store says why.
+    QCOMPARE(failures.count(), 1);
+    QVERIFY(failures.at(0).at(0).value<QSqlError>().text().contains(QLatin1String("uploads")));
 }
 
 void TestSync::answerThatIsNoJsonOpensStoredDocuments()

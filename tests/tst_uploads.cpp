@@ -121,6 +121,10 @@ private slots:
     void onlyA2xxWithoutErrorAccepts_data();
     void onlyA2xxWithoutErrorAccepts();
 
+    // The stored queue
+    void queuedResultsOfAPackageArePickedAsTheyAreRead_data();
+    void queuedResultsOfAPackageArePickedAsTheyAreRead();
+
     // Against the stand-in service and a real database
     void offlineRecordIsStoredAndSentAndDeletedAtTheNextStart();
     void quittingStoresTheReportWithoutSendingIt();
@@ -443,6 +447,95 @@ void TestUploads::onlyA2xxWithoutErrorAccepts()
     QFETCH(int, status);
     QFETCH(bool, accepted);
     QCOMPARE(UploadRecords::Accepted(error, status), accepted);
+}
+
+// ---- The stored queue ----
+
+void TestUploads::queuedResultsOfAPackageArePickedAsTheyAreRead_data()
+{
+    QTest::addColumn<QVector<QByteArray>>("bodies");
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QStringList>("exams");
+    const QByteArray otherLid = QByteArray::fromHex("fedcba9876543210fedcba98");
+    const QByteArray otherExam = QByteArray::fromHex("555555555555555555555555");
+    const auto result = [](const QByteArray& package, const QByteArray& examId) {
+        return UploadRecords::Envelope(-2, package, cid, examId + QByteArray(1, 1)).bytes;
+    };
+    const QByteArray ours = result(lid, exam);
+    // Kind, version, access, package, course: the exam's identifier follows.
+    const int examAt = 2 + Access::BodyField().size() + 2 * UploadRecords::idLength;
+    QTest::newRow("an exam result of the package")
+        << QVector<QByteArray>{ours} << lid << QStringList{hex(exam)};
+    QTest::newRow("one of another package")
+        << QVector<QByteArray>{result(otherLid, exam)} << lid << QStringList();
+    // A viewing report's lesson stands where a result's exam does.
+    QTest::newRow("a viewing report of the package")
+        << QVector<QByteArray>{UploadRecords::Envelope(-1, lid, cid, report(exam)).bytes} << lid
+        << QStringList();
+    QTest::newRow("a result cut before its count")
+        << QVector<QByteArray>{ours.left(examAt + UploadRecords::idLength)} << lid << QStringList();
+    QTest::newRow("an empty body") << QVector<QByteArray>{QByteArray("")} << lid << QStringList();
+    // Neither the version nor the access field tells a result apart.
+    QByteArray otherVersion = ours;
+    otherVersion[1] = 2;
+    otherVersion.replace(2, Access::BodyField().size(), QByteArray(Access::BodyField().size(), '\0'));
+    QTest::newRow("a result of another version and access")
+        << QVector<QByteArray>{otherVersion} << lid << QStringList{hex(exam)};
+    QTest::newRow("results of two exams, one of them twice")
+        << QVector<QByteArray>{ours, result(lid, otherExam), result(otherLid, question),
+                               UploadRecords::Envelope(-2, lid, cid, examResult()).bytes}
+        << lid << QStringList{hex(exam), hex(otherExam)};
+    QTest::newRow("a package identifier one byte short")
+        << QVector<QByteArray>{ours} << lid.left(UploadRecords::idLength - 1) << QStringList();
+    QTest::newRow("no records") << QVector<QByteArray>{} << lid << QStringList();
+}
+
+void TestUploads::queuedResultsOfAPackageArePickedAsTheyAreRead()
+{
+    QFETCH(QVector<QByteArray>, bodies);
+    QFETCH(QByteArray, package);
+    QFETCH(QStringList, exams);
+    QSet<QByteArray> expected;
+    for (const QString& id : exams)
+        expected.insert(QByteArray::fromHex(id.toLatin1()));
+    // Stored as they are, past the envelope's checks, as an older build or a damaged file may have left them.
+    QSet<QByteArray> read;
+    for (const QByteArray& body : bodies) {
+        QVERIFY(UploadStore::Insert(body) > 0);
+        const QByteArray examId = UploadRecords::ResultExam(body, package);
+        if (!examId.isEmpty()) read.insert(examId);
+    }
+    QCOMPARE(read, expected);
+
+    // The store finds the same among every identifier of the table, and among those asked about only them.
+    const UploadRecords::ResultPick pick = UploadRecords::ResultExamPick(package);
+    const auto present = [&pick](const QSet<QByteArray>& candidates, QSet<QByteArray>& found) {
+        return UploadStore::Present(pick.marks, pick.minimumLength, pick.examAt, UploadRecords::idLength,
+                                    candidates, found);
+    };
+    const QByteArray absent = QByteArray::fromHex("666666666666666666666666");
+    QSet<QByteArray> everyId{absent};
+    for (const QByteArray& body : bodies)
+        for (int at = 0; at + UploadRecords::idLength <= body.size(); ++at)
+            everyId.insert(body.mid(at, UploadRecords::idLength));
+    QSet<QByteArray> found;
+    QVERIFY(present(everyId, found));
+    QCOMPARE(found, expected);
+    for (const QByteArray& one : expected) {
+        found.clear();
+        QVERIFY(present({one, absent}, found));
+        QCOMPARE(found, QSet<QByteArray>{one});
+    }
+    found.clear();
+    QVERIFY(present({}, found));
+    QVERIFY(found.isEmpty());
+
+    // A table that cannot be read says so, whether asked about anything or not.
+    QSqlQuery away;
+    QVERIFY(away.exec(QStringLiteral("ALTER TABLE uploads RENAME TO uploads_elsewhere")));
+    QVERIFY(!present(everyId, found));
+    QVERIFY(!present({}, found));
+    QVERIFY(found.isEmpty());
 }
 
 // ---- Against the stand-in service ----

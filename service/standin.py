@@ -37,6 +37,8 @@ Settings, per test (POST /__control/config merges a JSON object into them; a nul
     version_status  HTTP status of the version answer (default 200); the body is the version text anyway,
                     so that a client can be shown ignoring a body that came with a non-2xx status
     version_drop    true: close the connection without answering, so the client sees a network error
+    delayed_ack     true: acknowledge a request's head when the kernel pleases, as most servers do, instead
+                    of at once (see StandInHandler._acknowledge)
 
 Control interface, origin form from 127.0.0.1 only, never logged:
     POST /__control/config   merge settings; answers the resulting settings as JSON
@@ -403,11 +405,27 @@ class StandInHandler(BaseHTTPRequestHandler):
             self._send(Response.text("bad Content-Length\n", 400), close=True)
             return None
         length = int(length_text)
+        if length:
+            self._acknowledge()
         body = self.rfile.read(length) if length else b""
         if len(body) < length:
             self.close_connection = True  # the client went away mid-body
             return None
         return body
+
+    def _acknowledge(self):
+        """Acknowledges what has arrived at once. A client that writes a request's body apart from its head
+        (Qt's network manager does, when the body reaches its network thread late) holds the body back, by
+        Nagle's algorithm, until the head is acknowledged, and the kernel delays that acknowledgement by 40 ms
+        once a connection carries requests and answers: every such request would wait 40 ms. This is the
+        stand-in's own manner; what the real service does is its own (the setting delayed_ack plays a
+        service that waits)."""
+        if self.server.settings.snapshot().get("delayed_ack"):
+            return
+        try:
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
+        except (OSError, AttributeError):
+            pass  # a system without TCP_QUICKACK acknowledges as it does
 
     def _request(self, body: bytes) -> Optional[Request]:
         target = self.path

@@ -4,18 +4,27 @@
 // timed on this thread until control is back in the event loop, and the first turn of the loop after it
 // (where the replies Resend made begin their work). No service answers here: the proxy is a dead port.
 //
+// Opening a course: the refresh answer of the stand-in handled on this thread, from the network manager's
+// word that it finished to the course shown, where the queue is asked which exam results of the package
+// are still on their way.
+//
 // Draining: the same queue against the stand-in on 127.0.0.1 until every record has had its answer; the
-// resident memory is sampled along the way, and the stand-in's request log shows whether each record
-// arrived once and in which order.
+// resident memory and the heap in use are sampled along the way, and the stand-in's request log shows
+// whether each record arrived once and in which order.
 //
 //     QT_QPA_PLATFORM=offscreen build/bench/uploads_bench [--runs 5] [--drains 5] [--records 100000]
+//         [--delayed-ack]
 
 #include "BenchKit.h"
+#include "app/CourseOpening.h"
 #include "app/UploadQueue.h"
 #include "app/UploadRecords.h"
+#include "store/CourseStore.h"
 #include "store/Database.h"
 #include "store/UploadStore.h"
+#include "store/UserRecords.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,10 +32,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -38,6 +49,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <dlfcn.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +62,24 @@ const QByteArray courseId = QByteArray::fromHex("0c0c0c0c0c0c0c0c0c0c0c0c");
 constexpr int sampleMs = 50;
 // A drain that has not ended by then is reported as such.
 constexpr int drainGuardMs = 900000;
+
+// Bytes the allocator has handed out and not had back, as opposed to what it keeps from the system.
+double heapMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// What SQLite holds of that heap (its page cache above all), asked of the library the Qt driver loaded: the
+// benchmark needs no SQLite headers. Negative when it cannot be asked.
+double sqliteMiB()
+{
+    static const auto memoryUsed = [] {
+        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<long long (*)()>(dlsym(library, "sqlite3_memory_used")) : nullptr;
+    }();
+    return memoryUsed ? double(memoryUsed()) / (1024.0 * 1024.0) : -1;
+}
 
 double residentMiB()
 {
@@ -100,6 +131,7 @@ bool openAt(const QString& home)
     return Database::Open();
 }
 
+// The stored records, and the course they were made in, whose opening is measured.
 bool fill(const QString& home, int records, std::vector<QByteArray>& bodies)
 {
     if (!openAt(home)) return false;
@@ -109,7 +141,23 @@ bool fill(const QString& home, int records, std::vector<QByteArray>& bodies)
         bodies.push_back(record(i, random));
         if (UploadStore::Insert(bodies.back()) != i + 1) return false;
     }
-    return QSqlDatabase::database().commit();
+    if (!QSqlDatabase::database().commit()) return false;
+    const QString folder = home + QStringLiteral("/course");
+    return QDir().mkpath(folder) &&
+           CourseStore::Add(packageId, {{courseId, QStringLiteral("Course"), QJsonObject(), folder}})
+                   .added.size() == 1;
+}
+
+// The stand-in's copy of the course: the same stamp as stored after the first opening, so later openings
+// are answered without new documents, and a user record that lists no pass.
+bool serveCourse(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/courses/") + QString::fromLatin1(packageId.toHex());
+    QFile course(folder + QLatin1Char('/') + QString::fromLatin1(courseId.toHex()) + QStringLiteral(".json"));
+    QFile user(folder + QStringLiteral("/user.json"));
+    return QDir().mkpath(folder) && course.open(QIODevice::WriteOnly) &&
+           course.write(R"({"stamp": 1, "info": {}, "data": []})") > 0 && user.open(QIODevice::WriteOnly) &&
+           user.write(R"({"exams": []})") > 0;
 }
 
 QString databaseFile(const QString& home)
@@ -162,27 +210,102 @@ Start startOnce(const QString& home)
     return start;
 }
 
+// The stored user record before each opening. The service lists no pass, so with passes on their way (two
+// whose results are among the stored records, rows 10 and 20 being exam results, and one that is not) the
+// queue is asked about all three and the two queued are kept; with none, the queue has nothing to tell.
+const QJsonObject passesOnTheirWay{{"exams", QJsonArray{QStringLiteral("5e5e5e5e5e5e5e5e00000009"),
+                                                        QStringLiteral("5e5e5e5e5e5e5e5e00000013"),
+                                                        QStringLiteral("ffffffffffffffffffffffff")}}};
+const QJsonObject everyPassListed{{"exams", QJsonArray()}};
+// An opening that has not ended by then is reported as such.
+constexpr int openingGuardMs = 60000;
+
+struct Opening
+{
+    double handled = 0; // the refresh answer finished in the network manager, to the course shown, ms
+    double cpu = 0;     // this thread's CPU over the same stretch, ms
+    int kept = -1;      // passes in the shown user record; -1 when the course was not shown
+};
+
+// One opening of the course stored under home with the user record stored, answered by the stand-in that is
+// the proxy.
+Opening openOnce(const QString& home, const QJsonObject& stored)
+{
+    Opening opening;
+    if (!openAt(home) || !UserRecords::Store(packageId, stored)) return opening;
+    QNetworkAccessManager network;
+    network.setAutoDeleteReplies(true);
+    CourseOpening course(network);
+    QElapsedTimer clock;
+    double cpuBefore = 0;
+    // The manager hears of the finished answer before the reply's own receivers do.
+    QObject::connect(&network, &QNetworkAccessManager::finished, [&clock, &cpuBefore] {
+        cpuBefore = BenchKit::ThreadCpuMs();
+        clock.start();
+    });
+    QEventLoop loop;
+    bool ended = false;
+    const auto end = [&loop, &ended] {
+        ended = true;
+        loop.quit();
+    };
+    QObject::connect(&course, &CourseOpening::Opened, [&](const CourseOpening::Course& shown) {
+        opening.handled = clock.nsecsElapsed() / 1e6;
+        opening.cpu = BenchKit::ThreadCpuMs() - cpuBefore;
+        opening.kept = shown.user.value(QLatin1String("exams")).toArray().size();
+        end();
+    });
+    QObject::connect(&course, &CourseOpening::Failed, end);
+    QObject::connect(&course, &CourseOpening::Missing, end);
+    QObject::connect(&course, &CourseOpening::Refused, end);
+    QTimer::singleShot(openingGuardMs, &loop, &QEventLoop::quit);
+    if (!course.Start(packageId, courseId)) return opening;
+    if (!ended) loop.exec();
+    return opening;
+}
+
 struct Drain
 {
     double seconds = 0;
-    double rate = 0;      // records per second
-    double startMiB = 0;  // resident before Resend
-    double peakMiB = 0;   // highest sample from Resend to the last answer
-    double endMiB = 0;    // at the last answer
-    int accepted = 0;     // answers that deleted their row
-    int refused = 0;      // answers that kept it
-    int left = 0;         // rows in the table afterwards
-    int arrived = 0;      // records in the stand-in's log
-    int unknown = 0;      // logged bodies that are no stored record
-    int twice = 0;        // records that arrived more than once
-    int missing = 0;      // records that never arrived
-    int inversions = 0;   // arrivals of an older record after a newer one
-    int displacement = 0; // largest distance between a record's arrival place and its row's place
+    double rate = 0;       // records per second
+    double startMiB = 0;   // resident before Resend
+    double peakMiB = 0;    // highest sample from Resend to the last answer
+    double endMiB = 0;     // at the last answer
+    double trimmedMiB = 0; // at the last answer, after malloc_trim gave the allocator's free pages back
+    double heapStartMiB = 0, heapPeakMiB = 0, heapEndMiB = 0; // the heap in use, likewise
+    double sqliteStartMiB = 0, sqliteEndMiB = 0;              // SQLite's part of it
+    int dispatcherObjects = 0; // objects the event dispatcher holds at the last answer (single-shot timers)
+    int accepted = 0;          // answers that deleted their row
+    int refused = 0;           // answers that kept it
+    int left = 0;              // rows in the table afterwards
+    int arrived = 0;           // records in the stand-in's log
+    int unknown = 0;           // logged bodies that are no stored record
+    int twice = 0;             // records that arrived more than once
+    int missing = 0;           // records that never arrived
+    int inversions = 0;        // arrivals of an older record after a newer one
+    int displacement = 0;      // largest distance between a record's arrival place and its row's place
     bool finished = false;
 };
 
+// Merges settings into the stand-in's on port, directly, not through the proxy.
+bool configure(quint16 port, const QJsonObject& settings)
+{
+    QNetworkAccessManager control;
+    control.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__control/config").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = control.post(request, QJsonDocument(settings).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool done = reply->error() == QNetworkReply::NoError;
+    delete reply;
+    return done;
+}
+
+// delayedAck: the stand-in acknowledges a request's head as most servers do, not at once.
 Drain drainOnce(const QString& home, const QString& templateFile, const std::vector<QByteArray>& bodies,
-                const QString& logFile)
+                const QString& logFile, bool delayedAck)
 {
     Drain drain;
     QSqlDatabase::database().close();
@@ -197,6 +320,7 @@ Drain drainOnce(const QString& home, const QString& templateFile, const std::vec
     const QByteArray first = standIn.readLine();
     const quint16 port = quint16(first.mid(5).trimmed().toUInt());
     if (!first.startsWith("PORT ") || port == 0 || !openAt(home)) return drain;
+    if (delayedAck && !configure(port, {{"delayed_ack", true}})) return drain;
     useProxy(port);
 
     const int records = int(bodies.size());
@@ -207,9 +331,13 @@ Drain drainOnce(const QString& home, const QString& templateFile, const std::vec
                      [&drain](qint64, bool accepted) { ++(accepted ? drain.accepted : drain.refused); });
     QTimer sampler;
     sampler.setInterval(sampleMs);
-    QObject::connect(&sampler, &QTimer::timeout,
-                     [&drain] { drain.peakMiB = std::max(drain.peakMiB, residentMiB()); });
+    QObject::connect(&sampler, &QTimer::timeout, [&drain] {
+        drain.peakMiB = std::max(drain.peakMiB, residentMiB());
+        drain.heapPeakMiB = std::max(drain.heapPeakMiB, heapMiB());
+    });
     drain.startMiB = residentMiB();
+    drain.heapStartMiB = heapMiB();
+    drain.sqliteStartMiB = sqliteMiB();
     // The drain runs in an event loop as the program's does: a reply's deleteLater is carried out only there,
     // not by processEvents outside any loop, so polling would keep every finished reply.
     QEventLoop loop;
@@ -222,11 +350,18 @@ Drain drainOnce(const QString& home, const QString& templateFile, const std::vec
     sampler.start();
     queue.Resend();
     drain.peakMiB = std::max(drain.startMiB, residentMiB());
+    drain.heapPeakMiB = std::max(drain.heapStartMiB, heapMiB());
     loop.exec();
     drain.seconds = clock.nsecsElapsed() / 1e9;
     drain.finished = drain.accepted + drain.refused >= records;
     drain.endMiB = residentMiB();
     drain.peakMiB = std::max(drain.peakMiB, drain.endMiB);
+    drain.heapEndMiB = heapMiB();
+    drain.sqliteEndMiB = sqliteMiB();
+    drain.heapPeakMiB = std::max(drain.heapPeakMiB, drain.heapEndMiB);
+    drain.dispatcherObjects = QAbstractEventDispatcher::instance()->children().size();
+    malloc_trim(0);
+    drain.trimmedMiB = residentMiB();
     sampler.stop();
     drain.rate = drain.accepted / drain.seconds;
     QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM uploads"));
@@ -277,7 +412,11 @@ int main(int argc, char** argv)
     options.addOption({QStringLiteral("drains"), QStringLiteral("drains"), QStringLiteral("n"), "5"});
     options.addOption(
         {QStringLiteral("records"), QStringLiteral("stored records"), QStringLiteral("n"), "100000"});
+    options.addOption(
+        {QStringLiteral("delayed-ack"),
+         QStringLiteral("the stand-in acknowledges a request's head late, as most servers do")});
     options.process(app);
+    const bool delayedAck = options.isSet(QStringLiteral("delayed-ack"));
     const int runs = std::max(1, options.value(QStringLiteral("runs")).toInt());
     const int drains = std::max(0, options.value(QStringLiteral("drains")).toInt());
     const int records = std::max(1, options.value(QStringLiteral("records")).toInt());
@@ -331,20 +470,76 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
 
+    // Openings against the stand-in, the two queues taking turns; the first of each only brings the stored
+    // course up to the service's stamp and warms what the others find warm.
+    QProcess courseService;
+    const QString serviceRoot = work.filePath(QStringLiteral("service"));
+    if (!serveCourse(serviceRoot)) return 1;
+    courseService.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(VELMORA_SOURCE_DIR "/service/standin.py"), QStringLiteral("--port"),
+                         QStringLiteral("0"), QStringLiteral("--root"), serviceRoot});
+    courseService.waitForReadyRead(10000);
+    const QByteArray portLine = courseService.readLine();
+    if (!portLine.startsWith("PORT ")) return 1;
+    useProxy(quint16(portLine.mid(5).trimmed().toUInt()));
+    std::printf("\ncourse opening, medians of %d runs\n", runs);
+    std::printf(
+        "| stored passes | queue | refresh answer handled (ms) | CPU of this thread (ms) | passes kept "
+        "(each run) |\n|---|---|---|---|---|\n");
+    for (const auto& [passes, stored] : {std::make_pair("on their way", &passesOnTheirWay),
+                                         std::make_pair("every one listed", &everyPassListed)}) {
+        openOnce(empty, *stored);
+        openOnce(full, *stored);
+        std::vector<Opening> emptyOpenings, fullOpenings;
+        for (int run = 0; run < runs; ++run) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool isFull = (run + turn) % 2 == 1;
+                const Opening opening = openOnce(isFull ? full : empty, *stored);
+                (isFull ? fullOpenings : emptyOpenings).push_back(opening);
+                std::fprintf(stderr,
+                             "opening %d, passes %s, %s queue: answer handled in %.2f ms (%.2f ms CPU), %d "
+                             "passes kept\n",
+                             run + 1, passes, isFull ? "full" : "empty", opening.handled, opening.cpu,
+                             opening.kept);
+            }
+        }
+        for (const auto& [name, openings] :
+             {std::make_pair("empty", &emptyOpenings), std::make_pair("full", &fullOpenings)}) {
+            std::vector<double> handled, cpu;
+            QStringList kept;
+            for (const Opening& opening : *openings) {
+                handled.push_back(opening.handled);
+                cpu.push_back(opening.cpu);
+                kept << QString::number(opening.kept);
+            }
+            std::printf(
+                "| %s | %s | %.2f | %.2f | %s |\n", passes,
+                openings == &fullOpenings ? qPrintable(QStringLiteral("%1 records").arg(records)) : name,
+                BenchKit::Median(handled), BenchKit::Median(cpu), qPrintable(kept.join(QLatin1Char(' '))));
+        }
+    }
+    courseService.terminate();
+    courseService.waitForFinished();
+    std::fflush(stdout);
+
     const QString templateFile = work.filePath(QStringLiteral("template.db"));
     QSqlDatabase::database().close();
     QFile::copy(databaseFile(full), templateFile);
     std::vector<Drain> results;
     for (int run = 0; run < drains; ++run) {
-        results.push_back(
-            drainOnce(drained, templateFile, bodies, work.filePath(QStringLiteral("requests.log"))));
+        results.push_back(drainOnce(drained, templateFile, bodies,
+                                    work.filePath(QStringLiteral("requests.log")), delayedAck));
         const Drain& d = results.back();
         std::fprintf(
             stderr,
-            "drain %d: %s in %.1f s, %.0f records/s, memory %.1f -> peak %.1f -> %.1f MiB, accepted %d, "
-            "refused %d, left %d, arrived %d, twice %d, missing %d, inversions %d, displacement %d\n",
+            "drain %d: %s in %.1f s, %.0f records/s, resident %.1f -> peak %.1f -> %.1f MiB (%.1f trimmed), "
+            "heap %.1f -> peak %.1f -> %.1f MiB (SQLite's %.1f -> %.1f), event dispatcher's objects %d, "
+            "accepted %d, refused %d, "
+            "left %d, arrived %d, twice %d, missing %d, inversions %d, displacement %d\n",
             run + 1, d.finished ? "ended" : "cut off", d.seconds, d.rate, d.startMiB, d.peakMiB, d.endMiB,
-            d.accepted, d.refused, d.left, d.arrived, d.twice, d.missing, d.inversions, d.displacement);
+            d.trimmedMiB, d.heapStartMiB, d.heapPeakMiB, d.heapEndMiB, d.sqliteStartMiB, d.sqliteEndMiB,
+            d.dispatcherObjects, d.accepted, d.refused, d.left, d.arrived, d.twice, d.missing, d.inversions,
+            d.displacement);
     }
     if (results.empty()) return 0;
     const auto medianDrain = [&results](double Drain::*field) {
@@ -353,14 +548,32 @@ int main(int argc, char** argv)
             values.push_back(d.*field);
         return BenchKit::Median(values);
     };
-    std::printf("\ndraining %d records against the stand-in on 127.0.0.1, medians of %d drains\n", records,
-                drains);
+    std::printf("\ndraining %d records against the stand-in on 127.0.0.1 (%s), medians of %d drains\n",
+                records, delayedAck ? "acknowledging late" : "acknowledging at once", drains);
+    std::vector<double> residentGrowth, heapGrowth, otherGrowth;
+    for (const Drain& d : results) {
+        const double sent = std::max(1, d.accepted + d.refused);
+        residentGrowth.push_back((d.endMiB - d.startMiB) * 1024.0 / sent);
+        heapGrowth.push_back((d.heapEndMiB - d.heapStartMiB) * 1024.0 / sent);
+        otherGrowth.push_back(((d.heapEndMiB - d.heapStartMiB) - (d.sqliteEndMiB - d.sqliteStartMiB)) *
+                              1024.0 / sent);
+    }
     std::printf(
         "| seconds | records/s | resident at start (MiB) | peak while draining (MiB) | peak - start | "
-        "at the end (MiB) |\n|---|---|---|---|---|---|\n");
-    std::printf("| %.1f | %.0f | %.1f | %.1f | %.1f | %.1f |\n", medianDrain(&Drain::seconds),
-                medianDrain(&Drain::rate), medianDrain(&Drain::startMiB), medianDrain(&Drain::peakMiB),
-                medianDrain(&Drain::peakMiB) - medianDrain(&Drain::startMiB), medianDrain(&Drain::endMiB));
+        "at the end (MiB) | after malloc_trim (MiB) | resident added per record (KiB) | heap at start (MiB) "
+        "| "
+        "heap peak (MiB) | heap at the end (MiB) | heap added per record (KiB) | SQLite's at start (MiB) | "
+        "SQLite's at the end (MiB) | heap added per record besides SQLite's (KiB) |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| %.1f | %.0f | %.1f | %.1f | %.1f | %.1f | %.1f | %.3f | %.1f | %.1f | %.1f | %.3f | %.1f | %.1f | "
+        "%.3f |\n",
+        medianDrain(&Drain::seconds), medianDrain(&Drain::rate), medianDrain(&Drain::startMiB),
+        medianDrain(&Drain::peakMiB), medianDrain(&Drain::peakMiB) - medianDrain(&Drain::startMiB),
+        medianDrain(&Drain::endMiB), medianDrain(&Drain::trimmedMiB), BenchKit::Median(residentGrowth),
+        medianDrain(&Drain::heapStartMiB), medianDrain(&Drain::heapPeakMiB), medianDrain(&Drain::heapEndMiB),
+        BenchKit::Median(heapGrowth), medianDrain(&Drain::sqliteStartMiB), medianDrain(&Drain::sqliteEndMiB),
+        BenchKit::Median(otherGrowth));
     std::printf(
         "\nper drain: ended, accepted, refused, rows left, arrived, unknown, twice, missing, arrivals "
         "out of order, largest displacement\n");

@@ -56,6 +56,22 @@ void writeOldDatabase(const QString& path, const QList<QByteArray>& courses)
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }
 
+// The program's database file in folder, made by these statements alone.
+void writeDatabase(const QString& folder, const QStringList& statements)
+{
+    QDir().mkpath(folder);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(QDir(folder).filePath(QStringLiteral("qz5.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
 QStringList backups(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("qz4@*.db")}, QDir::Files);
@@ -135,22 +151,14 @@ void TestDatabase::courseListIsReadFromItsIndex()
 {
     // A file made before the list had its index, as every library of an earlier version is.
     TestData data;
-    QDir().mkpath(data.folder());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(QDir(data.folder()).filePath(QStringLiteral("qz5.db")));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(
-            QStringLiteral("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, "
-                           "sync INTEGER, star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))")));
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '1')")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO courses (lid, cid, data, last) VALUES (x'01', x'02', "
-                                      "zeroblob(100000), 5)")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    writeDatabase(
+        data.folder(),
+        {QStringLiteral("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, "
+                        "sync INTEGER, star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))"),
+         QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)"),
+         QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '1')"),
+         QStringLiteral("INSERT INTO courses (lid, cid, data, last) VALUES (x'01', x'02', "
+                        "zeroblob(100000), 5)")});
 
     for (int opening = 0; opening < 2; ++opening) {
         QVERIFY(data.openDatabase());
@@ -172,17 +180,8 @@ void TestDatabase::courseListIsReadFromItsIndex()
 void TestDatabase::foreignVersionIsLeftAlone()
 {
     TestData data;
-    QDir().mkpath(data.folder());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(QDir(data.folder()).filePath(QStringLiteral("qz5.db")));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '2')")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    writeDatabase(data.folder(), {QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)"),
+                                  QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '2')")});
     writeOldDatabase(QDir(data.folder()).filePath(QStringLiteral("qz.db")), {id('a')});
 
     QVERIFY(data.openDatabase());
@@ -196,17 +195,8 @@ void TestDatabase::foreignVersionIsLeftAlone()
 void TestDatabase::unreadableVersionCountsAsEmpty()
 {
     TestData data;
-    QDir().mkpath(data.folder());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(QDir(data.folder()).filePath(QStringLiteral("qz5.db")));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', 'one')")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    writeDatabase(data.folder(), {QStringLiteral("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)"),
+                                  QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', 'one')")});
 
     QVERIFY(data.openDatabase());
     // Creation runs; the existing table fails to be created and the rest goes on.

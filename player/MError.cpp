@@ -11,6 +11,15 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace {
+// A drive's path as the engine gives it (ending in a left-to-right mark) with one more mark before it: in a
+// right-to-left sentence a path's leading slash would otherwise stand after it.
+QString drive(const QString& path)
+{
+    return QChar(0x200E) + path;
+}
+} // namespace
+
 MError::Message MError::Describe(int code, int value, const QString& text)
 {
     Message m;
@@ -56,7 +65,7 @@ MError::Message MError::Describe(int code, int value, const QString& text)
         helped(Retry, errHelp, QStringLiteral("errors#fwrite"));
         break;
     case 14:
-        m.text = tr("File Space %1 < %2.").arg(text).arg(value);
+        m.text = tr("File Space %1 < %2.").arg(drive(text)).arg(value);
         helped(Retry, errHelp, QStringLiteral("errors#fspace"));
         break;
     case 15:
@@ -65,7 +74,7 @@ MError::Message MError::Describe(int code, int value, const QString& text)
         break;
     case 16:
         // Nothing the player does can make it fit: the text says where to move the course instead.
-        m.text = tr("File Too Large %1.").arg(text);
+        m.text = tr("File Too Large %1.").arg(drive(text));
         helped(0, errHelp, QStringLiteral("errors#fsize"));
         break;
     case 18:

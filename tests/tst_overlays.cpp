@@ -122,7 +122,7 @@ void TestOverlays::errorTable_data()
                               << "File Write 28." << (MError::Retry | help) << "Err Help"
                               << "errors#fwrite" << false;
     QTest::newRow("14 space with the drive as text")
-        << 14 << 120 << QStringLiteral("D:/\u200E") << QStringLiteral("File Space D:/\u200E < 120.")
+        << 14 << 120 << QStringLiteral("D:/\u200E") << QStringLiteral("File Space \u200ED:/\u200E < 120.")
         << (MError::Retry | help) << "Err Help"
         << "errors#fspace" << false;
     QTest::newRow("15 parse") << 15 << 0 << ""
@@ -130,7 +130,7 @@ void TestOverlays::errorTable_data()
                               << "errors#fparse" << false;
     QTest::newRow("16 too large for the drive's file system, with the drive as text")
         << 16 << 0 << QStringLiteral("/media/stick\u200E")
-        << QStringLiteral("File Too Large /media/stick\u200E.") << help << "Err Help"
+        << QStringLiteral("File Too Large \u200E/media/stick\u200E.") << help << "Err Help"
         << "errors#fsize" << false;
     QTest::newRow("18 offline") << 18 << 99 << ""
                                 << "Lcn Offline 99." << (MError::RetryCourse | help) << "Net Help"

@@ -5,6 +5,7 @@
 #include "widgets/Announce.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -166,6 +167,9 @@ void MError::Show(int code, int value, const QString& text)
         hide();
         return;
     }
+    // The player area stays left to right; the message reads in the interface's direction, or a Persian
+    // sentence holding a path, a number or a Latin name would come out in the wrong order.
+    setLayoutDirection(QGuiApplication::layoutDirection());
     const Message m = Describe(code, value, text);
     yellowShown = m.yellow;
     icon->setPixmap(m.yellow ? yellowIcon : red);

@@ -207,6 +207,18 @@ void TestOverlays::showingAMessageSetsTheButtons()
     QVERIFY(error->RetryCourseButton()->isVisible());
     error->Show(0);
     QVERIFY(error->isHidden());
+
+    // Inside the left-to-right player area of a right-to-left interface, the message reads right to left.
+    area.setLayoutDirection(Qt::LeftToRight);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    error->Show(16, 0, QStringLiteral("/media/stick\u200E"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    auto* message = error->findChild<QLabel*>();
+    QVERIFY(message);
+    for (QLabel* label : error->findChildren<QLabel*>())
+        if (label->text().contains(QLatin1String("/media/stick"))) message = label;
+    QVERIFY(message->text().contains(QLatin1String("/media/stick")));
+    QVERIFY(message->isRightToLeft());
 }
 
 QTEST_MAIN(TestOverlays)

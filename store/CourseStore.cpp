@@ -12,7 +12,9 @@ namespace CourseStore {
 bool Order(QVector<Row>& rows)
 {
     QSqlQuery query;
+    // Read once, front to back: the rows need no cached copy inside the query.
     query.setForwardOnly(true);
+    // A statement that fails to prepare keeps the database's own reason; exec would only say "No query".
     if (!query.prepare(QStringLiteral("SELECT lid, cid FROM courses ORDER BY last DESC, rowid")) ||
         !query.exec()) {
         StoreErrors::Report(query.lastError());

@@ -37,18 +37,6 @@ bool Delete(qint64 id)
     return false;
 }
 
-bool All(QVector<Row>& rows)
-{
-    QSqlQuery query;
-    if (!query.prepare(QStringLiteral("SELECT id, body FROM uploads ORDER BY id")) || !query.exec()) {
-        StoreErrors::Report(query.lastError());
-        return false;
-    }
-    while (query.next())
-        rows.append({query.value(0).toLongLong(), query.value(1).toByteArray()});
-    return true;
-}
-
 bool Page(qint64 after, qint64 last, int count, QVector<Row>& rows)
 {
     QSqlQuery query;

@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 QByteArray id(char fill)
 {
@@ -428,7 +430,7 @@ void TestDatabase::writesOnAFullDriveFailWholeAndKeepWhatIsStored()
     QCOMPARE(MetaStore::Position(id), 10);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM metas")), 1);
     QVector<UploadStore::Row> rows;
-    QVERIFY(UploadStore::All(rows));
+    QVERIFY(UploadStore::Page(0, std::numeric_limits<qint64>::max(), 10, rows));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).id, row);
     QCOMPARE(rows.at(0).body, record);

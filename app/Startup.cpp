@@ -162,7 +162,7 @@ QString StyleSheet()
          "color: ",
          text},
         {"}#size {font-size: 13px; font-weight:bold; color: ", text},
-        {"}WSegment > #head > #name {font-size: 15px; font-weight: bold}", nullptr},
+        {"}", nullptr},
     };
     QString sheet;
     for (const auto& part : parts) {

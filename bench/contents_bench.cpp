@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <vector>
 
@@ -96,6 +97,11 @@ int main(int argc, char** argv)
                 sizes << std::max(1, size.toInt());
         }
     }
+    // Memory freed stays with the process. Otherwise whether a course's page finds its memory at hand or
+    // faults it back in from the system depends on what the previous size's page left behind, and the small
+    // page's figure doubled in some rounds and not in others.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);

@@ -14,7 +14,6 @@
 #include "text/TextDirection.h"
 
 #include <QDesktopServices>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -132,7 +131,7 @@ void WContent::SetSelected(bool select)
     showPassed();
     if (!segment) return;
     segment->head->clickable = !selected;
-    segment->head->arrowOpacity->setOpacity(selected ? lockedArrow : freeArrow);
+    segment->head->SetArrowOpacity(selected ? lockedArrow : freeArrow);
     segment->holdsSelection = selected;
     if (selected) segment->SetOpen(true);
 }

@@ -1,15 +1,22 @@
 #include "library/WSegHead.h"
 
+#include "BuildProfile.h"
 #include "app/Shared.h"
 #include "library/RowInput.h"
 #include "library/WSegment.h"
 #include "text/TextDirection.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+// Space around the title and the arrow; none below, where the body or the next head follows.
+constexpr int sideMargin = 15;
+constexpr int topMargin = 15;
+} // namespace
 
 WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
 {
@@ -17,27 +24,57 @@ WSegHead::WSegHead(WSegment* owner, const QString& name) : segment(owner)
     setCursor(Qt::PointingHandCursor);
     RowInput::MakeRow(this);
     setAccessibleName(name);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 0);
-    layout->setSpacing(0);
-    auto* title = new QLabel(
-        TextDirection::isolated(Shared::Metrics().elidedText(name, Qt::ElideRight, Shared::titleWidth)));
-    title->setTextFormat(Qt::PlainText);
-    title->setObjectName(QStringLiteral("name"));
-    title->setToolTip(Shared::PlainToolTip(TextDirection::isolated(name)));
-    layout->addWidget(title);
-    layout->addStretch();
-    arrow = new QLabel;
-    arrowOpacity = new QGraphicsOpacityEffect(arrow);
-    arrowOpacity->setOpacity(1.0);
-    arrow->setGraphicsEffect(arrowOpacity);
-    layout->addWidget(arrow);
+    setToolTip(Shared::PlainToolTip(TextDirection::isolated(name)));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    title = TextDirection::isolated(Shared::Metrics().elidedText(name, Qt::ElideRight, Shared::titleWidth));
+    font = QFont(QStringLiteral("qzfont"));
+    font.setPixelSize(15);
+    font.setBold(true);
     SetOpen(false);
 }
 
 void WSegHead::SetOpen(bool open)
 {
-    arrow->setPixmap(Shared::Icons().value(open ? QStringLiteral("dw") : QStringLiteral("uw")));
+    arrow = Shared::Icons().value(open ? QStringLiteral("dw") : QStringLiteral("uw"));
+    update();
+}
+
+void WSegHead::SetArrowOpacity(qreal opacity)
+{
+    arrowOpacity = opacity;
+    update();
+}
+
+QSize WSegHead::sizeHint() const
+{
+    const QSize icon = arrow.isNull() ? QSize() : arrow.size() / arrow.devicePixelRatio();
+    const QFontMetrics metrics(font);
+    return {2 * sideMargin + metrics.horizontalAdvance(title) + icon.width(),
+            topMargin + std::max(metrics.height(), icon.height())};
+}
+
+QSize WSegHead::minimumSizeHint() const
+{
+    return {2 * sideMargin, sizeHint().height()};
+}
+
+void WSegHead::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect box = rect().adjusted(sideMargin, topMargin, -sideMargin, 0);
+    const QSize icon = arrow.size() / arrow.devicePixelRatio();
+    // The arrow at the row's far end, the title in the rest: mirrored in a right-to-left interface.
+    const QRect arrowBox =
+        QStyle::alignedRect(layoutDirection(), Qt::AlignRight | Qt::AlignVCenter, icon, box);
+    QRect titleBox = box;
+    titleBox.setWidth(box.width() - icon.width());
+    titleBox = QStyle::visualRect(layoutDirection(), box, titleBox);
+    painter.setFont(font);
+    painter.setPen(QColor(QLatin1String(Profile::HeadingColor)));
+    painter.drawText(
+        titleBox, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), title);
+    painter.setOpacity(arrowOpacity);
+    painter.drawPixmap(arrowBox.topLeft(), arrow);
 }
 
 void WSegHead::keyPressEvent(QKeyEvent* event)

@@ -38,9 +38,10 @@ bool WSegment::Search(const QString& text)
     bool any = false;
     for (WContent* entry : entries)
         any = entry->Search(text) || any;
-    // Entries without a row yet are searched in their records.
-    for (const CourseEntry& record : records)
-        any = any || SearchRule::Matches(SearchRule::Copy(record.title), SearchRule::Copy(record.desc), text);
+    // Entries without a row yet are searched in their records; an empty search matches them all unread.
+    for (int i = 0; i < records.size() && !any && !text.isEmpty(); ++i)
+        any = SearchRule::Matches(SearchRule::Copy(records.at(i).title), SearchRule::Copy(records.at(i).desc),
+                                  text);
     setVisible(text.isEmpty() || any || SearchRule::Matches(name, description, text));
     return false;
 }

@@ -178,6 +178,7 @@ private slots:
     void searchFieldLowerCasesTheQuery();
     void selectionOpensAndLocksTheSegment();
     void headClicksToggleTheSegment();
+    void headPaintsItsArrowAtTheFarEnd();
     void clicksAskTheWindowToOpen();
     void rightClickShowsTheMenu();
     void menuByFileLength_data();
@@ -323,8 +324,7 @@ void TestContents::numbersAndSegments()
     QCOMPARE(advancedTitles, QStringList({rtlMark + TextDirection::isolated("7. Downloads page"),
                                           rtlMark + TextDirection::isolated("8. Final"),
                                           rtlMark + TextDirection::isolated("9. Bonus")}));
-    QCOMPARE(intro->head->findChild<QLabel*>("name")->text(),
-             TextDirection::isolated(QStringLiteral("Intro")));
+    QCOMPARE(intro->head->Title(), TextDirection::isolated(QStringLiteral("Intro")));
     // A segment with a description shows it first in its body; one without has none.
     QCOMPARE(qobject_cast<QLabel*>(intro->bodyLayout->itemAt(0)->widget())->objectName(),
              QStringLiteral("desc"));
@@ -406,9 +406,9 @@ void TestContents::publisherTextIsShownAsTyped()
     QVERIFY(name->toolTip().contains(title.toHtmlEscaped()));
     WSegment* segment = segmentNamed(page.get(), SearchRule::Copy(title));
     QVERIFY(segment);
-    auto* head = segment->head->findChild<QLabel*>("name");
-    QCOMPARE(head->textFormat(), Qt::PlainText);
-    QVERIFY(head->text().startsWith(QChar(0x2068) + QStringLiteral("<b>x</b><img src=")));
+    // The head paints its title as plain text; its tool tip shows the characters too.
+    QVERIFY(segment->head->Title().startsWith(QChar(0x2068) + QStringLiteral("<b>x</b><img src=")));
+    QVERIFY(segment->head->toolTip().contains(title.toHtmlEscaped()));
     QVERIFY(entry->descLabel && entry->descLabel->isVisible());
 
     QTest::qWait(200);
@@ -511,9 +511,9 @@ void TestContents::entriesShareTheIconTable()
     QCOMPARE(iconOf(entryNamed(page.get(), "Quiz One")).cacheKey(), icons.value("exm").cacheKey());
     WSegment* intro = segmentNamed(page.get(), "intro");
     intro->SetOpen(false);
-    QCOMPARE(intro->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(), icons.value("uw").cacheKey());
+    QCOMPARE(intro->head->Arrow().cacheKey(), icons.value("uw").cacheKey());
     intro->SetOpen(true);
-    QCOMPARE(intro->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(), icons.value("dw").cacheKey());
+    QCOMPARE(intro->head->Arrow().cacheKey(), icons.value("dw").cacheKey());
 }
 
 void TestContents::recordsCarryTheDocumentValues()
@@ -688,9 +688,8 @@ void TestContents::selectionOpensAndLocksTheSegment()
     QVERIFY(intro->body->isVisible());
     QVERIFY(intro->holdsSelection);
     QVERIFY(!intro->head->clickable);
-    QCOMPARE(intro->head->arrowOpacity->opacity(), 0.3);
-    QCOMPARE(intro->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(),
-             Shared::Icons().value("dw").cacheKey());
+    QCOMPARE(intro->head->ArrowOpacity(), 0.3);
+    QCOMPARE(intro->head->Arrow().cacheKey(), Shared::Icons().value("dw").cacheKey());
     QVERIFY(quiz->descLabel->isVisible());
     QVERIFY(quiz->styleSheet().startsWith("WContent {background: #06e69a}"));
     // The highlight really reaches the screen: the row's background is the accent colour.
@@ -708,7 +707,7 @@ void TestContents::selectionOpensAndLocksTheSegment()
     QVERIFY(quiz->descLabel->isHidden());
     QVERIFY(!intro->holdsSelection);
     QVERIFY(intro->head->clickable);
-    QCOMPARE(intro->head->arrowOpacity->opacity(), 0.999);
+    QCOMPARE(intro->head->ArrowOpacity(), 0.999);
     // Leaving the selection does not close the segment; the head does again.
     QVERIFY(intro->open);
     release(intro->head, Qt::LeftButton);
@@ -736,8 +735,47 @@ void TestContents::headClicksToggleTheSegment()
     release(advanced->head, Qt::LeftButton);
     QVERIFY(!advanced->open);
     QVERIFY(!advanced->body->isVisible());
-    QCOMPARE(advanced->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(),
-             Shared::Icons().value("uw").cacheKey());
+    QCOMPARE(advanced->head->Arrow().cacheKey(), Shared::Icons().value("uw").cacheKey());
+}
+
+void TestContents::headPaintsItsArrowAtTheFarEnd()
+{
+    showFixture();
+    WSegment* intro = segmentNamed(page.get(), "intro");
+    WSegHead* head = intro->head;
+    QVERIFY(head->height() > 15);
+    // Where the painting changes when the arrow fades: only the arrow's place, at the row's far end.
+    const auto arrowColumns = [head] {
+        head->SetArrowOpacity(1.0);
+        const QImage bright = head->grab().toImage();
+        head->SetArrowOpacity(0.3);
+        const QImage faded = head->grab().toImage();
+        head->SetArrowOpacity(1.0);
+        int first = bright.width(), last = -1;
+        for (int y = 0; y < bright.height(); ++y)
+            for (int x = 0; x < bright.width(); ++x)
+                if (bright.pixel(x, y) != faded.pixel(x, y)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::make_pair(first, last);
+    };
+    const int width = head->width();
+    const auto [ltrFirst, ltrLast] = arrowColumns();
+    QVERIFY2(ltrLast >= 0, "fading the arrow changes nothing painted");
+    QVERIFY(ltrFirst > width * 3 / 4 && ltrLast < width - 10);
+    head->setLayoutDirection(Qt::RightToLeft);
+    const auto [rtlFirst, rtlLast] = arrowColumns();
+    QVERIFY(rtlFirst > 10 && rtlLast < width / 4);
+    QCOMPARE(rtlLast - rtlFirst, ltrLast - ltrFirst);
+    // The title is painted in the rest of the row, away from the arrow.
+    const QImage shot = head->grab().toImage();
+    const QRgb background = shot.pixel(width / 2, 2);
+    int titlePixels = 0;
+    for (int y = 15; y < shot.height(); ++y)
+        for (int x = rtlLast + 1; x < width; ++x)
+            titlePixels += shot.pixel(x, y) != background;
+    QVERIFY(titlePixels > 20);
 }
 
 void TestContents::clicksAskTheWindowToOpen()

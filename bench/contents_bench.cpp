@@ -169,12 +169,18 @@ int main(int argc, char** argv)
             QScrollBar* bar = page->Scroll()->verticalScrollBar();
             bar->setValue(0);
             settle();
-            clock.restart();
+            QElapsedTimer whole;
+            whole.start();
+            std::vector<double> steps;
             for (int step = 0; step < 100000 && bar->value() < bar->maximum(); ++step) {
+                clock.restart();
                 bar->setValue(bar->value() + bar->pageStep());
                 settle();
+                steps.push_back(clock.nsecsElapsed() / 1e6);
             }
-            record("scrolled", clock);
+            course.figures[QStringLiteral("scrolled")].push_back(whole.nsecsElapsed() / 1e6);
+            course.figures[QStringLiteral("slowstep")].push_back(
+                steps.empty() ? 0.0 : *std::max_element(steps.begin(), steps.end()));
 
             // A search typed letter by letter, each keystroke's page painted; then emptied.
             const QString typed = QStringLiteral("lesson 19");
@@ -199,6 +205,12 @@ int main(int argc, char** argv)
             settle();
             record("again", clock);
 
+            // The scroll bar dragged from the top to the end at once, on the page as it first shows.
+            clock.restart();
+            page->Scroll()->verticalScrollBar()->setValue(page->Scroll()->verticalScrollBar()->maximum());
+            settle();
+            record("jump", clock);
+
             delete page;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -210,19 +222,22 @@ int main(int argc, char** argv)
     std::printf(
         "contents page of courses in segments of %d entries, page 350 x 800, medians of %d runs (ms)\n",
         entriesPerSegment, runs);
-    std::printf("| entries | documents read | Show | Show until painted | x smallest | open one segment | "
-                "select the last entry | scroll to the end | Show again | rows built | search, each key | "
-                "slowest key | search emptied |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| entries | documents read | Show | Show until painted | x smallest | open one segment | "
+        "select the last entry | scroll to the end, a screen a step | slowest step | jump to the end | "
+        "Show again | rows built | search, each key | slowest key | search emptied |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     Course& smallest = courses.front();
     const double base = figure(smallest, "shown");
     for (Course& course : courses) {
-        std::printf(
-            "| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.1f | %.1f | %.1f |\n",
-            course.entries, figure(course, "read"), figure(course, "build"), figure(course, "shown"),
-            figure(course, "shown") / base, figure(course, "one"), figure(course, "last"),
-            figure(course, "scrolled"), figure(course, "again"), figure(course, "rows"),
-            figure(course, "key"), figure(course, "slowkey"), figure(course, "unsearched"));
+        std::printf("| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | "
+                    "%.1f | %.1f | "
+                    "%.1f |\n",
+                    course.entries, figure(course, "read"), figure(course, "build"), figure(course, "shown"),
+                    figure(course, "shown") / base, figure(course, "one"), figure(course, "last"),
+                    figure(course, "scrolled"), figure(course, "slowstep"), figure(course, "jump"),
+                    figure(course, "again"), figure(course, "rows"), figure(course, "key"),
+                    figure(course, "slowkey"), figure(course, "unsearched"));
     }
     for (Course& course : courses) {
         if (course.entries != 2000 || smallest.entries != 20) continue;

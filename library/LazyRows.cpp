@@ -1,5 +1,6 @@
 #include "library/LazyRows.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -126,6 +127,40 @@ void LazyRows::build(int row)
     }
 }
 
+void LazyRows::ReleaseFarRows(Keeper keep)
+{
+    if (sparse) keeper = std::move(keep);
+}
+
+bool LazyRows::releasable(int row) const
+{
+    QWidget* widget = widgets.at(row);
+    const QWidget* focus = QApplication::focusWidget();
+    // A hidden row is measured at its hidden height, not its kind's: it stays until a search shows it.
+    if (widget->isHidden() && shown.at(row)) return false;
+    return !(focus && (focus == widget || widget->isAncestorOf(focus))) && widget != revealed &&
+           !keeper(widget);
+}
+
+void LazyRows::release(int row)
+{
+    const int k = int(std::lower_bound(placed.cbegin(), placed.cend(), row) - placed.cbegin());
+    QWidget* widget = widgets.at(row);
+    // The spacer after the row joins the one before it, which the next arrangement makes as long as the
+    // unbuilt rows between the neighbours.
+    QLayoutItem* after = layout->takeAt(2 * k + 2);
+    layout->removeWidget(widget);
+    delete after;
+    gaps.removeAt(k + 1);
+    placed.removeAt(k);
+    widgets[row] = nullptr;
+    if (shown.at(row)) ++waiting[kinds.at(row)];
+    arranged = false;
+    // Later: the row may be what sent the event that led here (a key that moved the view).
+    widget->hide();
+    widget->deleteLater();
+}
+
 QWidget* LazyRows::Row(int row)
 {
     if (row < 0 || row >= widgets.size()) return nullptr;
@@ -163,17 +198,27 @@ void LazyRows::Fill()
     const int bottom = top + viewHeight();
     const int spacing = std::max(0, layout->spacing());
     if (sparse) {
-        // Every row's height is known: only the rows that reach into the view are built.
+        // Every row's height is known: only the rows that reach into the view are built, and with far rows
+        // released, those more than a screen away go again.
+        const int margin = keeper ? bottom - top : 0;
+        QVector<int> far;
         int y = layout->contentsMargins().top();
-        for (int i = 0; i < widgets.size() && y < bottom; ++i) {
-            if (!shown.at(i)) continue;
+        for (int i = 0; i < widgets.size() && (keeper || y < bottom); ++i) {
+            if (!widgets.at(i) && (!shown.at(i) || y >= bottom)) {
+                if (shown.at(i)) y += expectedHeight(kinds.at(i)) + spacing;
+                continue;
+            }
             int height = widgets.at(i) ? heightOf(widgets.at(i)) : expectedHeight(kinds.at(i));
             if (!widgets.at(i) && y + height > top) {
                 build(i);
                 height = heightOf(widgets.at(i));
+            } else if (widgets.at(i) && (y + height < top - margin || y > bottom + margin)) {
+                far.append(i);
             }
-            y += height + spacing;
+            if (shown.at(i)) y += height + spacing;
         }
+        for (int row : far)
+            if (releasable(row)) release(row);
         arrange();
         return;
     }

@@ -24,12 +24,19 @@ class LazyRows : public QObject
 public:
     // Makes row i's widget; it takes the page's current search itself.
     using Builder = std::function<QWidget*(int row)>;
+    // Whether a built row holds something of its own (open, selected) and must stay built.
+    using Keeper = std::function<bool(QWidget* row)>;
 
     // layout is the empty layout of scroll's content; kinds[i] groups rows of a kind. exactHeights: every
     // row of a kind has one height while unselected and closed. The rows go first in the layout: anything
     // the page adds goes after them.
     LazyRows(QScrollArea* scroll, QVBoxLayout* layout, const QVector<int>& kinds, Builder build,
              bool exactHeights = false);
+    // With exact heights: built rows more than a screen away from the view are destroyed again, unless
+    // keep says otherwise or the keyboard focus is in them, so a long list scrolled through costs no more
+    // to lay out, search or replace than a few screens of it. A row may be destroyed whenever the list is
+    // filled: hold rows through Row and Built only, never across a scroll.
+    void ReleaseFarRows(Keeper keep);
 
     int Count() const { return widgets.size(); }
     // The row's widget, or null while it is not built.
@@ -49,6 +56,9 @@ protected:
 
 private:
     void build(int row);
+    // Destroys a built row: an unbuilt row stands in its place again.
+    void release(int row);
+    bool releasable(int row) const;
     int heightOf(QWidget* row) const;
     int expectedHeight(int kind) const;
     int rowWidth() const;
@@ -66,6 +76,7 @@ private:
     QWidget* content = nullptr;
     QVector<int> kinds;
     Builder builder;
+    Keeper keeper; // set: far rows are released
     bool sparse;
     // With exact heights the layout holds a spacer before each built row and one after the last:
     // placed[k] is the k-th built row, gaps[k] the spacer before it.

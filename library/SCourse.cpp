@@ -86,6 +86,13 @@ void SCourse::Show(const QDir& folder, const QJsonObject& info, PreparedContents
     // Closed segments share one height, unselected entries another: only the rows in view are built.
     lazy = new LazyRows(
         Scroll(), layout, prepared.kinds, [this](int index) { return newRow(index); }, true);
+    // An open segment and the selected entry are the only rows with state of their own: the rest are made
+    // again from the records when they come back into view.
+    lazy->ReleaseFarRows([](QWidget* row) {
+        if (auto* segment = qobject_cast<WSegment*>(row)) return segment->open || segment->holdsSelection;
+        auto* entry = qobject_cast<WContent*>(row);
+        return entry && entry->selected;
+    });
     layout->addStretch(1);
     Reread();
     show();

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +191,7 @@ private slots:
     void searchFindsEntriesNeverShown();
     void onDiskMarksMakeNoRowOfAClosedSegment();
     void rowsKeepTheirPlacesAfterAFilter();
+    void farRowsAreMadeAgainInTheirPlaces();
     void selectingAFarEntryScrollsToIt();
 
 private:
@@ -1118,20 +1118,32 @@ void TestContents::searchFindsEntriesNeverShown()
 void TestContents::rowsKeepTheirPlacesAfterAFilter()
 {
     showLarge();
-    const int before = pageItems(page.get()).size();
     // Chapters 04 and 40 to 49 match; the latter were never built.
     page->Search(QStringLiteral("chapter 4"));
+    QVERIFY(segmentNamed(page.get(), "chapter 45"));
     page->Search(QString());
-    QStringList names;
-    for (WSearch* item : pageItems(page.get())) {
-        QVERIFY(!item->isHidden());
-        names << item->name;
-    }
-    QVERIFY(names.size() > before);
+    const auto builtNames = [this] {
+        QStringList names;
+        for (WSearch* item : pageItems(page.get())) {
+            if (item->isHidden()) return QStringList{"hidden: " + item->name};
+            names << item->name;
+        }
+        return names;
+    };
+    QStringList names = builtNames();
     QStringList ordered = names;
     std::sort(ordered.begin() + 3, ordered.end());
     QCOMPARE(names, ordered);
     QCOMPARE(names.mid(0, 3), QStringList({"lesson 0001", "lesson 0002", "lesson 0003"}));
+    // Down where the filter built rows: those still built and those made again stand in order.
+    QScrollBar* bar = page->Scroll()->verticalScrollBar();
+    bar->setValue(bar->maximum() * 45 / 50);
+    QTRY_VERIFY(builtNames().contains("chapter 45"));
+    names = builtNames();
+    ordered = names;
+    std::sort(ordered.begin(), ordered.end());
+    QCOMPARE(names, ordered);
+    QVERIFY(!names.contains("lesson 0001"));
 
     // The row of an entry, built after the filter, is the entry's own: its number, its segment.
     for (const QString& title : {QStringLiteral("Lesson 1650"), QStringLiteral("Lesson 0044")}) {
@@ -1144,6 +1156,57 @@ void TestContents::rowsKeepTheirPlacesAfterAFilter()
         QCOMPARE(labelText(entry, "name"),
                  rtlMark + TextDirection::isolated(QString::number(title.mid(7).toInt()) + ". " + title));
     }
+}
+
+void TestContents::farRowsAreMadeAgainInTheirPlaces()
+{
+    showLarge();
+    QScrollBar* bar = page->Scroll()->verticalScrollBar();
+    const int range = bar->maximum();
+    const int screen = page->Scroll()->viewport()->height();
+    const QPointer<WSearch> top = pageItems(page.get()).first();
+    const int topY = top->y();
+    // What holds state of its own stays built however far the list goes: an open segment, the selected
+    // entry, the row with the keyboard focus.
+    WSegment* open = segmentNamed(page.get(), "chapter 00");
+    open->SetOpen(true);
+    page->Select(idOf("Lesson 0003"));
+    const QPointer<WContent> selected = page->Entry(idOf("Lesson 0003"));
+    const QPointer<WSegment> focused = segmentNamed(page.get(), "chapter 01");
+    focused->head->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(inView(page.get(), selected));
+    const QPointer<WSegment> closed = segmentNamed(page.get(), "chapter 02");
+    QVERIFY(closed);
+
+    QTRY_VERIFY(bar->maximum() > range);
+    const int opened = bar->maximum();
+    for (int value = 0; value < bar->maximum(); value += screen / 2) {
+        bar->setValue(value);
+        QApplication::processEvents();
+    }
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(segmentNamed(page.get(), "chapter 49"));
+    // Released rows leave their exact height behind: the list keeps its length.
+    QCOMPARE(bar->maximum(), opened);
+    QTRY_VERIFY(!closed && !top);
+    QVERIFY(selected && selected->selected && open->open && focused);
+    // Apart from those, only rows within a screen of the view are built.
+    const QRect near = page->Scroll()->viewport()->rect().adjusted(0, -screen, 0, screen);
+    int built = 0;
+    for (WSearch* item : pageItems(page.get())) {
+        if (item == open || item == focused || item == selected) continue;
+        ++built;
+        QVERIFY2(near.intersects(QRect(item->mapTo(page->Scroll()->viewport(), QPoint(0, 0)), item->size())),
+                 qPrintable(item->name));
+    }
+    QVERIFY(built > 0 && built < 53 - 3);
+
+    // Back at the top the rows are made again from the records, where they were.
+    bar->setValue(0);
+    QTRY_VERIFY(!pageItems(page.get()).isEmpty() && pageItems(page.get()).first()->name == "lesson 0001");
+    QTRY_COMPARE(pageItems(page.get()).first()->y(), topY);
+    QCOMPARE(pageItems(page.get()).at(1)->name, QStringLiteral("lesson 0002"));
+    QVERIFY(selected->isVisible());
 }
 
 void TestContents::selectingAFarEntryScrollsToIt()

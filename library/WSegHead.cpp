@@ -47,10 +47,14 @@ void WSegHead::SetArrowOpacity(qreal opacity)
 
 QSize WSegHead::sizeHint() const
 {
-    const QSize icon = arrow.isNull() ? QSize() : arrow.size() / arrow.devicePixelRatio();
-    const QFontMetrics metrics(font);
-    return {2 * sideMargin + metrics.horizontalAdvance(title) + icon.width(),
-            topMargin + std::max(metrics.height(), icon.height())};
+    // Measured once: layouts ask often, and each measure of the title shapes it again.
+    if (hint.isEmpty()) {
+        const QSize icon = arrow.isNull() ? QSize() : arrow.size() / arrow.devicePixelRatio();
+        const QFontMetrics metrics(font);
+        hint = {2 * sideMargin + metrics.horizontalAdvance(title) + icon.width(),
+                topMargin + std::max(metrics.height(), icon.height())};
+    }
+    return hint;
 }
 
 QSize WSegHead::minimumSizeHint() const

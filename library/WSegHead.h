@@ -40,4 +40,5 @@ private:
     QFont font;
     QPixmap arrow;
     qreal arrowOpacity = 1.0;
+    mutable QSize hint; // both arrows have one size
 };

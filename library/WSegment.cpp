@@ -24,12 +24,6 @@ WSegment::WSegment(const CourseSegment& segment, QVector<CourseEntry> entryRecor
     layout->setSpacing(0);
     head = new WSegHead(this, title);
     layout->addWidget(head);
-    body = new QWidget;
-    bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 7, 0, 7);
-    bodyLayout->setSpacing(0);
-    layout->addWidget(body);
-    body->hide();
 }
 
 bool WSegment::Search(const QString& text)
@@ -56,6 +50,12 @@ void WSegment::makeBody()
 {
     if (bodyMade) return;
     bodyMade = true;
+    body = new QWidget;
+    bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 7, 0, 7);
+    bodyLayout->setSpacing(0);
+    body->hide();
+    static_cast<QVBoxLayout*>(layout())->addWidget(body);
     // The description shows only in the open body: its rich text is laid out when it is first needed.
     if (CourseDocument::hasText(desc)) {
         QLabel* label = WContent::NewDescription(CourseDocument::descriptionHtml(desc, QString()), pictures);
@@ -92,6 +92,6 @@ void WSegment::SetOpen(bool opened)
         for (WContent* entry : entries)
             entry->BuildRow();
     }
-    body->setVisible(open);
+    if (body) body->setVisible(open);
     head->SetOpen(open);
 }

@@ -38,8 +38,10 @@ public:
     bool open = false;
     bool holdsSelection = false;
     WSegHead* head;
-    QWidget* body;
-    QVBoxLayout* bodyLayout;
+    // The description and the entries' rows: null until the segment first opens or its entries are asked
+    // for, as most segments of a long course are never opened.
+    QWidget* body = nullptr;
+    QVBoxLayout* bodyLayout = nullptr;
     // The rows made so far: empty until the segment first opens or Entries is asked.
     QVector<WContent*> entries;
 

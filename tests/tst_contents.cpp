@@ -301,11 +301,11 @@ void TestContents::numbersAndSegments()
     auto* intro = qobject_cast<WSegment*>(items.at(2));
     auto* advanced = qobject_cast<WSegment*>(items.at(3));
     QVERIFY(intro && advanced);
-    // All segments start closed: only their heads and the top-level lessons show. The rows of a
-    // closed segment are not made at all until it first opens.
+    // All segments start closed: only their heads and the top-level lessons show. The body of a
+    // closed segment and its rows are not made at all until it first opens.
     for (WSegment* segment : {intro, advanced}) {
         QVERIFY(!segment->open);
-        QVERIFY(!segment->body->isVisible());
+        QVERIFY(!segment->body);
         QVERIFY(segment->head->isVisible());
         QVERIFY(segment->entries.isEmpty());
         QVERIFY(!segment->findChild<WContent*>());

@@ -6,6 +6,7 @@
 #include "library/WContent.h"
 #include "library/WSegHead.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,8 +31,17 @@ bool WSegment::Search(const QString& text)
 {
     query = text;
     bool any = false;
+    // Each row shown inside a visible body lays the body out again at once: the rows change with the body
+    // hidden, and it is laid out once as it shows again. Not while it holds the focus, which hiding moves.
+    const QWidget* focus = QApplication::focusWidget();
+    int shown = 0;
+    for (const WContent* entry : entries)
+        shown += entry->isHidden() && SearchRule::Matches(entry->name, entry->description, text);
+    const bool batch = shown > 1 && body && body->isVisible() && !(focus && body->isAncestorOf(focus));
+    if (batch) body->hide();
     for (WContent* entry : entries)
         any = entry->Search(text) || any;
+    if (batch) body->show();
     // Entries without a row yet are searched in their records; an empty search matches them all unread.
     for (int i = 0; i < records.size() && !any && !text.isEmpty(); ++i)
         any = SearchRule::Matches(SearchRule::Copy(records.at(i).title), SearchRule::Copy(records.at(i).desc),

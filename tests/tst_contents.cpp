@@ -189,6 +189,7 @@ private slots:
     void directionMarkFollowsTheLanguage();
     void largeCourseBuildsWhatComesIntoView();
     void searchFindsEntriesNeverShown();
+    void searchShowsAnOpenSegmentsRowsAgain();
     void onDiskMarksMakeNoRowOfAClosedSegment();
     void rowsKeepTheirPlacesAfterAFilter();
     void farRowsAreMadeAgainInTheirPlaces();
@@ -1113,6 +1114,38 @@ void TestContents::searchFindsEntriesNeverShown()
     QVERIFY(!segmentNamed(page.get(), "chapter 47")->Entries().isEmpty());
     for (WContent* entry : segmentNamed(page.get(), "chapter 47")->Entries())
         QVERIFY(entry->isHidden());
+}
+
+void TestContents::searchShowsAnOpenSegmentsRowsAgain()
+{
+    showLarge();
+    WSegment* segment = segmentNamed(page.get(), "chapter 00");
+    segment->SetOpen(true);
+    QCOMPARE(segment->entries.size(), 40);
+    const auto visibleRows = [segment] {
+        int visible = 0;
+        for (WContent* entry : segment->entries)
+            visible += entry->isVisible();
+        return visible;
+    };
+    QCOMPARE(visibleRows(), 40);
+    const int height = segment->sizeHint().height();
+    page->Search(QStringLiteral("lesson 001"));
+    QCOMPARE(visibleRows(), 10); // lessons 0010 to 0019 (the segment holds 0004 to 0043)
+    QVERIFY(segment->body->isVisible());
+    page->Search(QString());
+    QCOMPARE(visibleRows(), 40);
+    QVERIFY(segment->body->isVisible());
+    QCOMPARE(segment->sizeHint().height(), height);
+
+    // With the keyboard on one of its rows the rows still change, and the focus stays where it was.
+    WContent* focused = segment->entries.at(5);
+    focused->setFocus(Qt::TabFocusReason);
+    QVERIFY(focused->hasFocus());
+    page->Search(QStringLiteral("lesson 0009"));
+    page->Search(QString());
+    QCOMPARE(visibleRows(), 40);
+    QVERIFY(focused->hasFocus());
 }
 
 void TestContents::rowsKeepTheirPlacesAfterAFilter()

@@ -1,6 +1,5 @@
 #include "library/LazyRows.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -135,7 +134,7 @@ void LazyRows::ReleaseFarRows(Keeper keep)
 bool LazyRows::releasable(int row) const
 {
     QWidget* widget = widgets.at(row);
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* focus = widget->window()->focusWidget(); // kept while the window is inactive too
     // A hidden row is measured at its hidden height, not its kind's: it stays until a search shows it.
     if (widget->isHidden() && shown.at(row)) return false;
     return !(focus && (focus == widget || widget->isAncestorOf(focus))) && widget != revealed &&

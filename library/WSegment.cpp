@@ -6,7 +6,6 @@
 #include "library/WContent.h"
 #include "library/WSegHead.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -33,7 +32,7 @@ bool WSegment::Search(const QString& text)
     bool any = false;
     // Each row shown inside a visible body lays the body out again at once: the rows change with the body
     // hidden, and it is laid out once as it shows again. Not while it holds the focus, which hiding moves.
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* focus = window()->focusWidget(); // the window's, also while it is inactive
     int shown = 0;
     for (const WContent* entry : entries)
         shown += entry->isHidden() && SearchRule::Matches(entry->name, entry->description, text);

@@ -179,9 +179,13 @@ void WContent::showPassed()
 {
     if (!passedLabel) return;
     passedLabel->setVisible(passed);
+    // Dressed only once it shows: a style sheet of its own costs each row a polish of its own, and most
+    // rows of an opened segment are not passed.
+    if (!passed) return;
     // In the accent colour on the panel, and white like the rest of the row on the accent when selected.
-    passedLabel->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px; color: %1")
-                                   .arg(QLatin1String(selected ? Profile::TextColor : Profile::AccentColor)));
+    const QString sheet = QStringLiteral("font-weight: bold; font-size: 13px; color: %1")
+                              .arg(QLatin1String(selected ? Profile::TextColor : Profile::AccentColor));
+    if (passedLabel->styleSheet() != sheet) passedLabel->setStyleSheet(sheet);
 }
 
 void WContent::mouseReleaseEvent(QMouseEvent* event)

@@ -87,14 +87,17 @@ void WContent::BuildRow()
     icon->setPixmap(Shared::Icons().value(entry.type));
     rowLayout->addWidget(icon);
     layout()->addWidget(row);
+}
 
-    if (hasText(entry.desc)) {
-        descLabel =
-            NewDescription(descriptionHtml(entry.desc, mark), page ? page->PicturesFolder() : QString());
-        descLabel->setContentsMargins(0, 5, 0, 0);
-        descLabel->setVisible(selected);
-        layout()->addWidget(descLabel);
-    }
+void WContent::makeDescription()
+{
+    using namespace CourseDocument;
+    if (descLabel || !hasText(entry.desc)) return;
+    const QString mark = directionMark(Settings::get().ltr);
+    descLabel = NewDescription(descriptionHtml(entry.desc, mark), page ? page->PicturesFolder() : QString());
+    descLabel->setContentsMargins(0, 5, 0, 0);
+    descLabel->setVisible(selected);
+    layout()->addWidget(descLabel);
 }
 
 QLabel* WContent::NewDescription(const QString& html, const QString& picturesFolder)
@@ -127,6 +130,8 @@ void WContent::SetSelected(bool select)
                                             "#desc, #time, #stored, #name {color: %2}")
                                  .arg(QLatin1String(Profile::AccentColor), QLatin1String(Profile::TextColor))
                            : QString());
+    // The description's rich text is read when it is first shown: most rows are never selected.
+    if (selected) makeDescription();
     if (descLabel) descLabel->setVisible(selected);
     showPassed();
     if (!segment) return;

@@ -38,8 +38,8 @@ public:
 
     const CourseEntry entry;
     WSegment* segment = nullptr;
-    SCourse* page = nullptr; // the contents page it is listed on
-    QLabel* descLabel = nullptr;
+    SCourse* page = nullptr;     // the contents page it is listed on
+    QLabel* descLabel = nullptr; // made when the row is first selected, if the entry has a description
     bool selected = false;
 
 protected:
@@ -50,6 +50,7 @@ protected:
 
 private:
     void showPassed();
+    void makeDescription();
 
     void showStored();
 

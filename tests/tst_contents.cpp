@@ -469,13 +469,20 @@ void TestContents::entryLook()
     QVERIFY(!entryNamed(page.get(), "INTRO to tools")->findChild<QLabel*>("time"));
     QVERIFY(!entryNamed(page.get(), "Final")->findChild<QLabel*>("time"));
 
-    // A description with text gets a hidden label; "<p> </p>" and "" get none.
+    // A description with text gets a label when the row is first selected, kept hidden once it is not;
+    // "<p> </p>" and "" get none.
     WContent* welcome = entryNamed(page.get(), "Welcome");
-    QVERIFY(welcome->descLabel);
-    QVERIFY(welcome->descLabel->isHidden());
+    QVERIFY(!welcome->descLabel);
+    welcome->SetSelected(true);
+    QVERIFY(welcome->descLabel && welcome->descLabel->isVisible());
     QVERIFY(welcome->descLabel->text().contains(rtlMark + "<p>First <b>lesson</b>"));
-    QVERIFY(!entryNamed(page.get(), "Reading")->descLabel);
-    QVERIFY(!entryNamed(page.get(), "Podcast")->descLabel);
+    welcome->SetSelected(false);
+    QVERIFY(welcome->descLabel->isHidden());
+    for (const char* title : {"Reading", "Podcast"}) {
+        entryNamed(page.get(), title)->SetSelected(true);
+        QVERIFY(!entryNamed(page.get(), title)->descLabel);
+        entryNamed(page.get(), title)->SetSelected(false);
+    }
 
     // A long title is cut to the shared width; the tooltip keeps it whole.
     const QString longName = QString("Lesson ").repeated(40).trimmed();
@@ -937,6 +944,7 @@ void TestContents::descriptionLinksOpenOnlyWebAndMail()
     LinkRecorder recorder;
     for (const char* scheme : {"https", "http", "mailto", "file", "javascript", "ftp"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    entryNamed(page.get(), "Welcome")->SetSelected(true);
     QLabel* label = entryNamed(page.get(), "Welcome")->descLabel;
     emit label->linkActivated(QStringLiteral("https://example.test/more"));
     emit label->linkActivated(QStringLiteral("file:///etc/passwd"));
@@ -988,6 +996,7 @@ void TestContents::directionMarkFollowsTheLanguage()
     showFixture();
     QCOMPARE(labelText(entryNamed(page.get(), "Welcome"), "name"),
              ltrMark + TextDirection::isolated("1. Welcome"));
+    entryNamed(page.get(), "Welcome")->SetSelected(true);
     QVERIFY(entryNamed(page.get(), "Welcome")->descLabel->text().contains(ltrMark + "<p>First"));
 }
 

@@ -202,7 +202,9 @@ void LazyRows::Fill()
         const int margin = keeper ? bottom - top : 0;
         QVector<int> far;
         int y = layout->contentsMargins().top();
-        for (int i = 0; i < widgets.size() && (keeper || y < bottom); ++i) {
+        // Below the view the walk goes on only as far as the lowest built row, to find those to release.
+        const int lowestBuilt = keeper && !placed.isEmpty() ? placed.last() : -1;
+        for (int i = 0; i < widgets.size() && (y < bottom || i <= lowestBuilt); ++i) {
             if (!widgets.at(i) && (!shown.at(i) || y >= bottom)) {
                 if (shown.at(i)) y += expectedHeight(kinds.at(i)) + spacing;
                 continue;

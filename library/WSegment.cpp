@@ -57,8 +57,7 @@ void WSegment::Add(WContent* entry)
 
 void WSegment::makeBody()
 {
-    if (bodyMade) return;
-    bodyMade = true;
+    if (body) return;
     body = new QWidget;
     bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 7, 0, 7);

@@ -49,7 +49,6 @@ private:
     // The description and the entries' rows, once.
     void makeBody();
 
-    bool bodyMade = false;
     QString desc;
     QString pictures;
     QVector<CourseEntry> records; // the entries whose rows are not made yet
